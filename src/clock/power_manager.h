@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc.h"
+
+namespace kronvel {
+
+bool PowerInstalled(Pc& pc);
+uint8_t GetPowerState(Pc& pc);
+void SetPowerState(Pc& pc, uint8_t state);
+
+}  // namespace kronvel

@@ -1,0 +1,8 @@
+#include "platform/pc.h"
+
+namespace kronvel {
+
+// Out of line so the interface's vtable has one home.
+Pc::~Pc() = default;
+
+}  // namespace kronvel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+// Register map of the MC146818-compatible real-time clock in the PC/AT CMOS layout.
+namespace kronvel::rtc {
+
+inline constexpr uint8_t kSeconds = 0x00;
+inline constexpr uint8_t kSecondsAlarm = 0x01;
+inline constexpr uint8_t kMinutes = 0x02;
+inline constexpr uint8_t kMinutesAlarm = 0x03;
+inline constexpr uint8_t kHours = 0x04;
+inline constexpr uint8_t kHoursAlarm = 0x05;
+inline constexpr uint8_t kDayOfWeek = 0x06;
+inline constexpr uint8_t kDayOfMonth = 0x07;
+inline constexpr uint8_t kMonth = 0x08;
+inline constexpr uint8_t kYear = 0x09;
+inline constexpr uint8_t kRegA = 0x0A;
+inline constexpr uint8_t kRegB = 0x0B;
+inline constexpr uint8_t kRegC = 0x0C;
+inline constexpr uint8_t kRegD = 0x0D;
+inline constexpr uint8_t kCentury = 0x32;  // plain CMOS RAM; the chip never updates it
+
+inline constexpr uint8_t kCmosSize = 0x80;
+// Bit 7 of the byte written to the index port masks NMI; the index is the rest.
+inline constexpr uint8_t kIndexNmiMask = 0x80;
+inline constexpr uint8_t kIndexMask = 0x7F;
+
+inline constexpr uint8_t kRegAUpdateInProgress = 0x80;  // UIP
+
+inline constexpr uint8_t kRegBSet = 0x80;     // SET: updates stopped
+inline constexpr uint8_t kRegBBinary = 0x04;  // DM: binary, not BCD
+inline constexpr uint8_t kRegB24Hour = 0x02;  // 24/12
+inline constexpr uint8_t kHourPm = 0x80;      // PM flag of the 12-hour form
+
+inline constexpr uint8_t kRegDValidRamAndTime = 0x80;  // VRT
+
+}  // namespace kronvel::rtc
