@@ -17,12 +17,18 @@ constexpr int64_t kDay = bios::kTicksPerDay;
 // learns of a new day only from that report. The report this read took is
 // handed on, so the DOS date keeps moving. Setting the DOS date also writes the
 // RTC date on an AT; the RTC has rolled over by itself, so what it holds (its
-// century byte included) is put back as it was.
+// century byte included) is put back as it was. A BIOS that reports its clock
+// not operating (carry set) returns no date, and writing those registers back
+// would leave the RTC with a date it never held.
 void PassMidnightToDos(Pc& pc, uint8_t midnights) {
-  const Regs rtcDate = CallService(pc, kBiosTimeVector, bios::kReadRtcDate);
+  const Regs rtcRead = CallService(pc, kBiosTimeVector, bios::kReadRtcDate);
   ClockDate dosDate;
   GetDosDate(pc, dosDate);
   SetDosDate(pc, AddDays(dosDate, midnights));
+  if (rtcRead.carry) return;
+  Regs rtcDate;
+  rtcDate.cx = rtcRead.cx;
+  rtcDate.dx = rtcRead.dx;
   CallService(pc, kBiosTimeVector, bios::kSetRtcDate, rtcDate);
 }
 

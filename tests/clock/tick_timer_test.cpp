@@ -45,6 +45,10 @@ class TickMachine {
       midnights = 0;
     });
     pc.onIntr(kBiosTimeVector, bios::kReadRtcDate, [this](Regs& r) {
+      if (rtcStopped) {
+        r.carry = true;  // and the registers as they came
+        return;
+      }
       r.cx = rtcDate.cx;
       r.dx = rtcDate.dx;
     });
@@ -83,6 +87,7 @@ class TickMachine {
   uint8_t midnights = 0;
   ClockDate dosDate{1999, 12, 31};
   Regs rtcDate = ByteRegs(0x19, 0x99, 0x12, 0x31);
+  bool rtcStopped = false;  // the BIOS reports the clock not operating
 
  private:
   Report report_;
@@ -328,6 +333,23 @@ TEST_P(MidnightPassOn, MovesTheDosDateOnAndPutsTheRtcDateBack) {
 
 INSTANTIATE_TEST_SUITE_P(Dates, MidnightPassOn, testing::ValuesIn(kMidnightCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The DOS date still moves on, and the RTC keeps the date DOS gave it rather
+// than the registers of a failed read.
+TEST(MidnightPassOn, AStoppedRtcHasNothingPutBack) {
+  TickMachine m(Report::kFlag);
+  m.rtcStopped = true;
+  m.count = kDay - 16;
+  TTickTimer timer;
+  timer.Mark(m.pc);
+  m.pc.clearTrace();
+  m.advance(18);
+  timer.Read(m.pc, true);
+
+  EXPECT_EQ(m.dosDate, (ClockDate{2000, 1, 1}));
+  EXPECT_EQ(Calls(m.pc), "int 1Ah/00h int 1Ah/04h int 21h/2Ah int 21h/2Bh");
+  EXPECT_EQ(CxDxText(m.rtcDate), "CX=2000h DX=0101h");
+}
 
 // The report is the BIOS's once, whoever samples: a sample that adds nothing
 // must hand it on as well, or DOS misses that day.
