@@ -13,6 +13,13 @@ namespace kronvel {
 // carried on by the chipset at the rollover from 99 to 00.
 enum class CenturyMode { kRam, kChip };
 
+// What interrupt 1Ah function 00h reports in AL after midnight: a flag set to 1
+// (early BIOSes) or the number of midnights passed (later ones).
+enum class MidnightReport { kFlag, kCount };
+
+// The environment variable that sets the emulated machine.
+inline constexpr const char* kMachineVariable = "KRONVEL_MACHINE";
+
 // The emulated machine's settings, from the environment variable KRONVEL_MACHINE:
 // a comma-separated list of key=value.
 struct MachineConfig {
@@ -21,7 +28,17 @@ struct MachineConfig {
   CenturyMode century = CenturyMode::kRam;
   // The power manager's state at start; unset means no power manager installed.
   std::optional<uint8_t> power = 3;
-  // (further settings, e.g. faults, are added here)
+  MidnightReport midnight = MidnightReport::kFlag;
+
+  // Faults, for tests and for trying the program on a troubled machine.
+  bool updateFlagStuck = false;  // UIP reads 1 every time
+  bool clockStopped = false;     // the RTC's oscillator is dead
+  bool dosRefusesDates = false;  // every DOS set-date answers AL = FFh
+  bool dosRefusesTimes = false;  // every DOS set-time answers AL = FFh
+  // The power manager moves on by itself through the states 0, 2, 3 this often; 0: never.
+  std::chrono::seconds powerCycle{0};
+
+  friend bool operator==(const MachineConfig&, const MachineConfig&) = default;
 };
 
 struct MachineConfigError {
@@ -29,5 +46,11 @@ struct MachineConfigError {
 };
 
 std::variant<MachineConfig, MachineConfigError> ParseMachineConfig(std::string_view text);
+
+// KRONVEL_MACHINE as the environment holds it; unset or empty gives the defaults.
+std::variant<MachineConfig, MachineConfigError> MachineConfigFromEnvironment();
+
+// The host's local date and time now, to the second: the default `start`.
+std::chrono::local_time<std::chrono::seconds> HostLocalNow();
 
 }  // namespace kronvel

@@ -27,12 +27,25 @@ inline constexpr uint8_t kIndexNmiMask = 0x80;
 inline constexpr uint8_t kIndexMask = 0x7F;
 
 inline constexpr uint8_t kRegAUpdateInProgress = 0x80;  // UIP
+// DV2-DV0: the time base. Only 32.768 kHz makes the chip count; 11x holds the
+// divider chain in reset.
+inline constexpr uint8_t kRegADividerMask = 0x70;
+inline constexpr uint8_t kRegADivider32kHz = 0x20;
+inline constexpr uint8_t kRegADividerReset = 0x60;
+// 32.768 kHz time base, 1024 Hz periodic rate: what the PC/AT BIOS sets.
+inline constexpr uint8_t kRegAPowerOn = 0x26;
 
-inline constexpr uint8_t kRegBSet = 0x80;     // SET: updates stopped
-inline constexpr uint8_t kRegBBinary = 0x04;  // DM: binary, not BCD
-inline constexpr uint8_t kRegB24Hour = 0x02;  // 24/12
-inline constexpr uint8_t kHourPm = 0x80;      // PM flag of the 12-hour form
+inline constexpr uint8_t kRegBSet = 0x80;             // SET: updates stopped
+inline constexpr uint8_t kRegBBinary = 0x04;          // DM: binary, not BCD
+inline constexpr uint8_t kRegB24Hour = 0x02;          // 24/12
+inline constexpr uint8_t kRegBDaylightSaving = 0x01;  // DSE
+inline constexpr uint8_t kHourPm = 0x80;              // PM flag of the 12-hour form
+// BCD, 24-hour form, no interrupts: what the PC/AT BIOS sets.
+inline constexpr uint8_t kRegBPowerOn = kRegB24Hour;
 
 inline constexpr uint8_t kRegDValidRamAndTime = 0x80;  // VRT
+
+// First index of the battery-backed RAM after the clock's own registers.
+inline constexpr uint8_t kFirstRamByte = 0x0E;
 
 }  // namespace kronvel::rtc

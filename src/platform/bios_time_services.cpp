@@ -1,0 +1,133 @@
+#include "platform/bios_time_services.h"
+
+#include <algorithm>
+
+#include "platform/bcd_digits.h"
+#include "platform/rtc_registers.h"
+#include "platform/services.h"
+
+namespace kronvel {
+
+BiosTimeServices::BiosTimeServices(Pc& machine, MachineTime& time, MidnightReport report)
+    : machine_(machine), time_(time), report_(report) {}
+
+void BiosTimeServices::PowerOn() {
+  Regs rtcTime;
+  ReadRtcTime(rtcTime);
+  uint32_t count = 0;
+  if (!rtcTime.carry) {
+    const int64_t seconds = BcdDigitsValue(rtcTime.ch()) * 3600 +
+                            BcdDigitsValue(rtcTime.cl()) * 60 + BcdDigitsValue(rtcTime.dh());
+    count = TicksForSecondsOfDay(seconds) % bios::kTicksPerDay;
+  }
+  ticks_.Set(count, TimerTicksAt(time_.Now()));
+}
+
+void BiosTimeServices::Handle(Regs& regs) {
+  switch (regs.ah()) {
+    case bios::kReadTickCount:
+      return ReadTickCount(regs);
+    case bios::kSetTickCount:
+      return SetTickCount(regs);
+    case bios::kReadRtcTime:
+      return ReadRtcTime(regs);
+    case bios::kSetRtcTime:
+      return SetRtcTime(regs);
+    case bios::kReadRtcDate:
+      return ReadRtcDate(regs);
+    case bios::kSetRtcDate:
+      return SetRtcDate(regs);
+    default:
+      return;
+  }
+}
+
+void BiosTimeServices::ReadTickCount(Regs& regs) {
+  const int64_t tick = TimerTicksAt(time_.Now());
+  const uint32_t count = ticks_.CountAt(tick);
+  const int64_t midnights = ticks_.TakeMidnights(tick);
+  regs.cx = static_cast<uint16_t>(count >> 16);
+  regs.dx = static_cast<uint16_t>(count & 0xFFFF);
+  // Early BIOSes keep a flag; later ones count, and a byte counts no further than FFh.
+  const int64_t report = report_ == MidnightReport::kFlag ? std::min<int64_t>(midnights, 1)
+                                                          : std::min<int64_t>(midnights, 0xFF);
+  regs.setAl(static_cast<uint8_t>(report));
+}
+
+void BiosTimeServices::SetTickCount(const Regs& regs) {
+  const uint32_t count = (static_cast<uint32_t>(regs.cx) << 16) | regs.dx;
+  ticks_.Set(count, TimerTicksAt(time_.Now()));
+}
+
+uint8_t BiosTimeServices::ReadCmos(uint8_t index) {
+  machine_.out(kRtcIndexPort, index);
+  return machine_.in(kRtcDataPort);
+}
+
+void BiosTimeServices::WriteCmos(uint8_t index, uint8_t value) {
+  machine_.out(kRtcIndexPort, index);
+  machine_.out(kRtcDataPort, value);
+}
+
+bool BiosTimeServices::ClockRuns(uint8_t& regB) {
+  uint8_t regA = ReadCmos(rtc::kRegA);
+  bool updateEnded = (regA & rtc::kRegAUpdateInProgress) == 0;
+  for (int poll = 1; poll < kUpdateWaitPolls && !updateEnded; ++poll) {
+    regA = ReadCmos(rtc::kRegA);
+    updateEnded = (regA & rtc::kRegAUpdateInProgress) == 0;
+  }
+  const uint8_t regD = ReadCmos(rtc::kRegD);
+  regB = ReadCmos(rtc::kRegB);
+  return updateEnded && (regA & rtc::kRegADividerMask) == rtc::kRegADivider32kHz &&
+         (regD & rtc::kRegDValidRamAndTime) != 0 && (regB & rtc::kRegBSet) == 0;
+}
+
+// The RTC functions take the chip's bytes as they stand: this BIOS keeps the
+// chip in the BCD 24-hour mode it sets at power-on and converts nothing. When
+// the clock does not run, the read functions set carry and return nothing;
+// the set functions write all the same and set carry.
+
+void BiosTimeServices::ReadRtcTime(Regs& regs) {
+  uint8_t regB = 0;
+  regs.carry = !ClockRuns(regB);
+  if (regs.carry) return;
+  regs.setDh(ReadCmos(rtc::kSeconds));
+  regs.setCl(ReadCmos(rtc::kMinutes));
+  regs.setCh(ReadCmos(rtc::kHours));
+  regs.setDl(regB & rtc::kRegBDaylightSaving);
+}
+
+void BiosTimeServices::SetRtcTime(Regs& regs) {
+  uint8_t regB = 0;
+  regs.carry = !ClockRuns(regB);
+  WriteCmos(rtc::kRegB, regB | rtc::kRegBSet);
+  WriteCmos(rtc::kSeconds, regs.dh());
+  WriteCmos(rtc::kMinutes, regs.cl());
+  WriteCmos(rtc::kHours, regs.ch());
+  const uint8_t daylight = regs.dl() != bios::kStandardTime ? rtc::kRegBDaylightSaving : 0;
+  WriteCmos(rtc::kRegB,
+            static_cast<uint8_t>((regB & ~rtc::kRegBSet & ~rtc::kRegBDaylightSaving) | daylight));
+}
+
+void BiosTimeServices::ReadRtcDate(Regs& regs) {
+  uint8_t regB = 0;
+  regs.carry = !ClockRuns(regB);
+  if (regs.carry) return;
+  regs.setDl(ReadCmos(rtc::kDayOfMonth));
+  regs.setDh(ReadCmos(rtc::kMonth));
+  regs.setCl(ReadCmos(rtc::kYear));
+  regs.setCh(ReadCmos(rtc::kCentury));
+}
+
+void BiosTimeServices::SetRtcDate(Regs& regs) {
+  uint8_t regB = 0;
+  regs.carry = !ClockRuns(regB);
+  WriteCmos(rtc::kRegB, regB | rtc::kRegBSet);
+  WriteCmos(rtc::kDayOfMonth, regs.dl());
+  WriteCmos(rtc::kMonth, regs.dh());
+  WriteCmos(rtc::kYear, regs.cl());
+  WriteCmos(rtc::kCentury, regs.ch());
+  WriteCmos(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
+}
+
+}  // namespace kronvel

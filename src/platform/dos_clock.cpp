@@ -1,0 +1,123 @@
+#include "platform/dos_clock.h"
+
+#include <algorithm>
+
+#include "platform/bcd_digits.h"
+#include "platform/dos_validation.h"
+#include "platform/services.h"
+
+namespace kronvel {
+namespace {
+
+using namespace std::chrono;
+
+constexpr sys_days kDosEpoch = year{1980} / January / 1;
+constexpr int64_t kHundredthsPerDay = 24 * 60 * 60 * 100;
+constexpr int64_t kTicksPerDay = bios::kTicksPerDay;
+
+Regs BiosCall(Pc& machine, uint8_t function, Regs regs = {}) {
+  regs.setAh(function);
+  machine.intr(kBiosTimeVector, regs);
+  return regs;
+}
+
+}  // namespace
+
+void DosClock::PowerOn() {
+  const Regs rtc = BiosCall(machine_, bios::kReadRtcDate);
+  const int fullYear = BcdDigitsValue(rtc.ch()) * 100 + BcdDigitsValue(rtc.cl());
+  const int month = BcdDigitsValue(rtc.dh());
+  const int day = BcdDigitsValue(rtc.dl());
+  date_ = kDosEpoch;
+  if (!rtc.carry && IsValidDosDate(fullYear, month, day)) {
+    date_ = sys_days{year{fullYear} / month / day};
+  }
+}
+
+void DosClock::Handle(Regs& regs) {
+  switch (regs.ah()) {
+    case dos::kGetDate:
+      return GetDate(regs);
+    case dos::kSetDate:
+      return SetDate(regs);
+    case dos::kGetTime:
+      return GetTime(regs);
+    case dos::kSetTime:
+      return SetTime(regs);
+    default:
+      return;
+  }
+}
+
+uint32_t DosClock::ReadTickCount() {
+  const Regs r = BiosCall(machine_, bios::kReadTickCount);
+  // A flag reports one midnight, a counting BIOS each of them.
+  date_ += days{r.al()};
+  return (static_cast<uint32_t>(r.cx) << 16) | r.dx;
+}
+
+void DosClock::GetDate(Regs& regs) {
+  ReadTickCount();
+  const year_month_day ymd{date_};
+  regs.cx = static_cast<uint16_t>(static_cast<int>(ymd.year()));
+  regs.setDh(static_cast<uint8_t>(static_cast<unsigned>(ymd.month())));
+  regs.setDl(static_cast<uint8_t>(static_cast<unsigned>(ymd.day())));
+  regs.setAl(static_cast<uint8_t>(weekday{date_}.c_encoding()));  // 0 = Sunday
+}
+
+void DosClock::SetDate(Regs& regs) {
+  const unsigned fullYear = regs.cx;
+  if (refusesDates_ || !IsValidDosDate(fullYear, regs.dh(), regs.dl())) {
+    regs.setAl(dos::kRejected);
+    return;
+  }
+  date_ = sys_days{year{static_cast<int>(fullYear)} / month{regs.dh()} / day{regs.dl()}};
+  regs.setAl(dos::kAccepted);
+
+  Regs rtc;
+  rtc.setCh(ToPackedBcd(static_cast<int>(fullYear / 100)));
+  rtc.setCl(ToPackedBcd(static_cast<int>(fullYear % 100)));
+  rtc.setDh(ToPackedBcd(regs.dh()));
+  rtc.setDl(ToPackedBcd(regs.dl()));
+  BiosCall(machine_, bios::kSetRtcDate, rtc);
+}
+
+void DosClock::GetTime(Regs& regs) {
+  // The day's ticks spread evenly over 24 hours; a count set beyond a day by
+  // function 01h is taken within the day rather than shown as hour 24 or more.
+  const int64_t ticks = ReadTickCount() % kTicksPerDay;
+  int64_t hundredths = ticks * kHundredthsPerDay / kTicksPerDay;
+  regs.setDl(static_cast<uint8_t>(hundredths % 100));
+  hundredths /= 100;
+  regs.setDh(static_cast<uint8_t>(hundredths % 60));
+  hundredths /= 60;
+  regs.setCl(static_cast<uint8_t>(hundredths % 60));
+  regs.setCh(static_cast<uint8_t>(hundredths / 60));
+}
+
+void DosClock::SetTime(Regs& regs) {
+  if (refusesTimes_ || !IsValidDosTime(regs.ch(), regs.cl(), regs.dh(), regs.dl())) {
+    regs.setAl(dos::kRejected);
+    return;
+  }
+  regs.setAl(dos::kAccepted);
+  const int64_t hundredths =
+      ((regs.ch() * 60 + regs.cl()) * 60 + regs.dh()) * int64_t{100} + regs.dl();
+  // Rounded up, so that reading the time back gives at least what was set;
+  // the last twentieth of a second of the day stays within the day.
+  const int64_t ticks = std::min(
+      (hundredths * kTicksPerDay + kHundredthsPerDay - 1) / kHundredthsPerDay, kTicksPerDay - 1);
+  Regs count;
+  count.cx = static_cast<uint16_t>(ticks >> 16);
+  count.dx = static_cast<uint16_t>(ticks & 0xFFFF);
+  BiosCall(machine_, bios::kSetTickCount, count);
+
+  Regs rtc;
+  rtc.setCh(ToPackedBcd(regs.ch()));
+  rtc.setCl(ToPackedBcd(regs.cl()));
+  rtc.setDh(ToPackedBcd(regs.dh()));
+  rtc.setDl(bios::kStandardTime);
+  BiosCall(machine_, bios::kSetRtcTime, rtc);
+}
+
+}  // namespace kronvel

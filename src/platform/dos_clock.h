@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/pc.h"
+
+namespace kronvel {
+
+// DOS's clock, interrupt 21h functions 2Ah-2Dh. DOS keeps the date itself and
+// the time of day in the BIOS tick count, which it reads through interrupt 1Ah
+// function 00h like any program. It learns of midnight only from that
+// function's report: a report that another program took first is a day DOS
+// never sees. As DOS 3.3 and later do on an AT, setting the date or time also
+// sets the RTC through the BIOS.
+class DosClock {
+ public:
+  explicit DosClock(Pc& machine) : machine_(machine) {}
+
+  // Power-on: the date from the RTC through the BIOS, or 1980-01-01 when the
+  // clock does not run or holds no DOS date.
+  void PowerOn();
+  // Functions other than 2Ah-2Dh leave the registers as they are.
+  void Handle(Regs& regs);
+
+  std::chrono::sys_days date() const { return date_; }
+
+  // Faults: DOS answers every set with AL = FFh and keeps its clock.
+  void SetRefusesDates(bool refuses) { refusesDates_ = refuses; }
+  void SetRefusesTimes(bool refuses) { refusesTimes_ = refuses; }
+
+ private:
+  void GetDate(Regs& regs);
+  void SetDate(Regs& regs);
+  void GetTime(Regs& regs);
+  void SetTime(Regs& regs);
+
+  // The tick count, moving the date on by the midnights the BIOS reports.
+  uint32_t ReadTickCount();
+
+  Pc& machine_;
+  std::chrono::sys_days date_{};
+  bool refusesDates_ = false;
+  bool refusesTimes_ = false;
+};
+
+}  // namespace kronvel

@@ -1,0 +1,184 @@
+#include "platform/machine_config.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
+
+namespace kronvel {
+namespace {
+
+using Result = std::variant<MachineConfig, MachineConfigError>;
+
+constexpr std::string_view kKnownKeys =
+    "start, century, power, midnight, update-flag, clock, dos-date, dos-time, power-cycle";
+constexpr int64_t kLongestPowerCycle = 86400;
+
+// Quoted, with control characters escaped so that the message stays one line.
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 0x0F];
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+MachineConfigError Error(std::string_view key, std::string_view accepts, std::string_view got) {
+  return {std::string{kMachineVariable} + ": " + std::string{key} + ": expected " +
+          std::string{accepts} + ", got " + Quoted(got)};
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// A whole number of exactly `digits` digits at `at`, or -1.
+int Digits(std::string_view s, size_t at, size_t digits) {
+  int value = 0;
+  for (size_t i = at; i < at + digits; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    value = value * 10 + (s[i] - '0');
+  }
+  return value;
+}
+
+std::optional<std::chrono::local_time<std::chrono::seconds>> ParseStart(std::string_view s) {
+  // YYYY-MM-DDTHH:MM:SS
+  if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' ||
+      s[16] != ':') {
+    return std::nullopt;
+  }
+  const int y = Digits(s, 0, 4), mo = Digits(s, 5, 2), d = Digits(s, 8, 2);
+  const int h = Digits(s, 11, 2), mi = Digits(s, 14, 2), se = Digits(s, 17, 2);
+  if (y < 0 || mo < 0 || d < 0 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59) {
+    return std::nullopt;
+  }
+  using namespace std::chrono;
+  const year_month_day date{year{y}, month{static_cast<unsigned>(mo)},
+                            day{static_cast<unsigned>(d)}};
+  if (!date.ok()) return std::nullopt;
+  return local_days{date} + hours{h} + minutes{mi} + seconds{se};
+}
+
+std::optional<int64_t> ParseWhole(std::string_view s) {
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+// One of two words.
+std::optional<bool> ParseChoice(std::string_view s, std::string_view no, std::string_view yes) {
+  if (s == no) return false;
+  if (s == yes) return true;
+  return std::nullopt;
+}
+
+std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view key,
+                                        std::string_view value) {
+  if (key == "start") {
+    const auto start = ParseStart(value);
+    if (!start) return Error(key, "a date and time YYYY-MM-DDTHH:MM:SS that exists", value);
+    config.start = start;
+  } else if (key == "century") {
+    const auto chip = ParseChoice(value, "ram", "chip");
+    if (!chip) return Error(key, "\"ram\" or \"chip\"", value);
+    config.century = *chip ? CenturyMode::kChip : CenturyMode::kRam;
+  } else if (key == "power") {
+    if (value == "none") {
+      config.power.reset();
+    } else {
+      const auto state = ParseWhole(value);
+      if (!state || *state < 0 || *state > 3) {
+        return Error(key, "\"none\" or a power manager state 0 to 3", value);
+      }
+      config.power = static_cast<uint8_t>(*state);
+    }
+  } else if (key == "midnight") {
+    const auto count = ParseChoice(value, "flag", "count");
+    if (!count) return Error(key, "\"flag\" or \"count\"", value);
+    config.midnight = *count ? MidnightReport::kCount : MidnightReport::kFlag;
+  } else if (key == "update-flag") {
+    const auto stuck = ParseChoice(value, "normal", "stuck");
+    if (!stuck) return Error(key, "\"normal\" or \"stuck\"", value);
+    config.updateFlagStuck = *stuck;
+  } else if (key == "clock") {
+    const auto stopped = ParseChoice(value, "running", "stopped");
+    if (!stopped) return Error(key, "\"running\" or \"stopped\"", value);
+    config.clockStopped = *stopped;
+  } else if (key == "dos-date" || key == "dos-time") {
+    const auto refuse = ParseChoice(value, "accept", "refuse");
+    if (!refuse) return Error(key, "\"accept\" or \"refuse\"", value);
+    (key == "dos-date" ? config.dosRefusesDates : config.dosRefusesTimes) = *refuse;
+  } else if (key == "power-cycle") {
+    const auto seconds = ParseWhole(value);
+    if (!seconds || *seconds < 0 || *seconds > kLongestPowerCycle) {
+      return Error(key, "whole seconds 0 (never) to 86400", value);
+    }
+    config.powerCycle = std::chrono::seconds{*seconds};
+  } else {
+    std::string message{kMachineVariable};
+    message += ": unknown key ";
+    message += Quoted(key);
+    message += "; known keys: ";
+    message += kKnownKeys;
+    return MachineConfigError{message};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result ParseMachineConfig(std::string_view text) {
+  MachineConfig config;
+  std::string seen = ",";  // keys given so far, comma-delimited
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    const std::string_view item = Trimmed(text.substr(0, comma));
+    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    if (item.empty()) continue;  // a stray or trailing comma
+
+    const size_t equals = item.find('=');
+    if (equals == std::string_view::npos) {
+      return MachineConfigError{std::string{kMachineVariable} + ": " + Quoted(item) +
+                                " is not key=value; known keys: " + std::string{kKnownKeys}};
+    }
+    const std::string_view key = Trimmed(item.substr(0, equals));
+    const std::string_view value = Trimmed(item.substr(equals + 1));
+    const std::string delimited = "," + std::string{key} + ",";
+    if (!key.empty() && seen.find(delimited) != std::string::npos) {
+      return MachineConfigError{std::string{kMachineVariable} + ": " + std::string{key} +
+                                ": given twice; each key may be given once"};
+    }
+    if (auto error = Apply(config, key, value)) return *error;
+    seen += std::string{key} + ",";
+  }
+  return config;
+}
+
+Result MachineConfigFromEnvironment() {
+  const char* text = std::getenv(kMachineVariable);
+  return ParseMachineConfig(text ? text : "");
+}
+
+std::chrono::local_time<std::chrono::seconds> HostLocalNow() {
+  using namespace std::chrono;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const local_days day{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+  // tm_sec can be 60 in a leap second; the RTC has no such second.
+  return day + hours{local.tm_hour} + minutes{local.tm_min} + seconds{std::min(local.tm_sec, 59)};
+}
+
+}  // namespace kronvel

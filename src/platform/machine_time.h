@@ -1,0 +1,44 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/time_source.h"
+
+namespace kronvel {
+
+// The machine's own time since power-on. It follows the time source, except
+// that back-to-back data-port accesses each take a bus cycle: a program that
+// polls the RTC sees the clock move on even when the source stands still (virtual
+// time) or is far faster than an AT's ISA bus (real time). Once the source
+// catches up the two agree again, so the machine never drifts.
+class MachineTime {
+ public:
+  // One ISA bus I/O cycle of an 8 MHz AT, roughly.
+  static constexpr std::chrono::nanoseconds kBusCycle = std::chrono::microseconds{1};
+
+  explicit MachineTime(const TimeSource& source) : source_(source), powerOn_(source.now()) {}
+
+  std::chrono::nanoseconds Now() const { return std::max(source_.now() - powerOn_, busFree_); }
+
+  // The instant a data-port access happens at; the next one comes a cycle later.
+  std::chrono::nanoseconds BusCycle() {
+    const std::chrono::nanoseconds start = Now();
+    busFree_ = start + kBusCycle;
+    return start;
+  }
+
+ private:
+  const TimeSource& source_;
+  std::chrono::nanoseconds powerOn_;
+  std::chrono::nanoseconds busFree_{0};
+};
+
+// The system timer's ticks (1193182/65536 Hz) since power-on.
+int64_t TimerTicksAt(std::chrono::nanoseconds sincePowerOn);
+
+// The tick count the BIOS derives from a time of day in whole seconds.
+uint32_t TicksForSecondsOfDay(int64_t seconds);
+
+}  // namespace kronvel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/machine_config.h"
+#include "platform/rtc_counting.h"
+#include "platform/rtc_registers.h"
+
+namespace kronvel {
+
+// An MC146818-compatible real-time clock with its CMOS RAM, behind the index
+// and data ports. The counting registers are brought up to date lazily, at each
+// data-port access, from the number of once-a-second updates due since the last.
+class RtcChip {
+ public:
+  // "The update cycle begins 244 us after UIP rises and takes 1984 us" (32.768
+  // kHz time base); the registers show the new second when UIP falls.
+  static constexpr std::chrono::nanoseconds kUpdateLead = std::chrono::microseconds{244};
+  static constexpr std::chrono::nanoseconds kUpdateCycle = std::chrono::microseconds{1984};
+  // "The first update cycle begins one-half second later" after the divider
+  // leaves reset.
+  static constexpr std::chrono::nanoseconds kFirstUpdateAfterReset = std::chrono::milliseconds{500};
+
+  // The chip at power-on shows `start`, BCD 24-hour, and its first update
+  // completes one second later.
+  RtcChip(std::chrono::local_time<std::chrono::seconds> start, CenturyMode century);
+
+  // Port 70h: bit 7 is the NMI mask, the rest selects the register.
+  void Select(uint8_t indexPortByte);
+  // Port 71h: the register selected last, until another index is written.
+  uint8_t ReadData(std::chrono::nanoseconds now);
+  void WriteData(std::chrono::nanoseconds now, uint8_t value);
+
+  uint8_t selectedIndex() const { return index_; }
+  bool nmiMasked() const { return nmiMasked_; }
+  // What a read of `index` would give now, with no effect on the chip.
+  uint8_t Peek(uint8_t index, std::chrono::nanoseconds now) const;
+
+  // Faults. A stuck flag keeps UIP reading 1 while the clock counts on. A
+  // stopped oscillator counts no more and clears VRT (a dead battery).
+  void SetUpdateFlagStuck(bool stuck) { updateFlagStuck_ = stuck; }
+  void SetOscillatorStopped(std::chrono::nanoseconds now, bool stopped);
+
+ private:
+  void Sync(std::chrono::nanoseconds now);
+  uint8_t Register(uint8_t index, std::chrono::nanoseconds now) const;
+  void Store(uint8_t index, uint8_t value, std::chrono::nanoseconds now);
+
+  int64_t UpdatesDueAt(std::chrono::nanoseconds now) const;
+  bool DividerRuns() const;
+  bool Counting() const;
+  bool UpdateInProgress(std::chrono::nanoseconds now) const;
+  RtcDataMode Mode() const;
+
+  std::array<uint8_t, rtc::kCmosSize> ram_{};
+  CenturyMode century_;
+  uint8_t index_ = rtc::kRegD;
+  bool nmiMasked_ = false;
+  // Updates fall at phase_ + k seconds; applied_ is the last k accounted for.
+  std::chrono::nanoseconds phase_{0};
+  int64_t applied_ = 0;
+  bool updateFlagStuck_ = false;
+  bool oscillatorStopped_ = false;
+};
+
+}  // namespace kronvel
