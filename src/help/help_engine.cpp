@@ -1,0 +1,7 @@
+#include "help/help_engine.h"
+
+namespace kronvel {
+
+HelpEngine::~HelpEngine() = default;
+
+}  // namespace kronvel

@@ -1,0 +1,34 @@
+#include "help/help_file_locator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "help/help_macro.h"
+
+namespace kronvel {
+
+QStringList HelpFileDirectories() {
+  QStringList directories;
+  if (QCoreApplication::instance()) directories << QCoreApplication::applicationDirPath();
+  directories << QStringLiteral(KRONVEL_HELP_DATA_DIR);
+  return directories;
+}
+
+std::optional<QString> FindHelpFile(const QString& name, const QStringList& directories) {
+  if (!IsBareFileName(name)) return std::nullopt;
+  for (const QString& directory : directories) {
+    if (directory.isEmpty() || QDir::isRelativePath(directory)) continue;
+    const QDir dir(directory);
+    std::optional<QString> found;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      if (entry.compare(name, Qt::CaseInsensitive) != 0) continue;
+      if (!found || entry == name) found = entry;
+      if (entry == name) break;
+    }
+    if (found) return QFileInfo(dir.filePath(*found)).absoluteFilePath();
+  }
+  return std::nullopt;
+}
+
+}  // namespace kronvel
