@@ -1,6 +1,7 @@
 #include "help/viewer_help_engine.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <limits>
 
@@ -26,6 +27,7 @@ ViewerHelpEngine::ViewerHelpEngine(QStringList directories, HelpMessageSink mess
 
 ViewerHelpEngine::~ViewerHelpEngine() {
   QObject::disconnect(otherFileJumps_);
+  if (lentTo_) lentTo_->removeEventFilter(&loanWatch_);
   // An owner deletes the viewer with itself. One without an owner is ours, while
   // the application that every widget needs is still there.
   if (viewer_ && !viewer_->parent() && QCoreApplication::instance()) delete viewer_;
@@ -67,14 +69,14 @@ int ViewerHelpEngine::Help(QWidget* owner, const QString& helpFile, uint32_t com
 }
 
 bool ViewerHelpEngine::Open(QWidget* owner, const QString& helpFile) {
+  if (owner) owner_ = owner;
   if (!viewer_) {
     viewer_ = new HelpViewer(owner);
-    otherFileJumps_ = QObject::connect(
-        viewer_, &HelpViewer::jumpToOtherFile, viewer_,
-        [this](const HelpJump& jump) { Jump(viewer_->parentWidget(), jump.file, jump); });
-  } else if (owner && viewer_->parentWidget() != owner) {
-    viewer_->setParent(owner, viewer_->windowFlags());
+    otherFileJumps_ =
+        QObject::connect(viewer_, &HelpViewer::jumpToOtherFile, viewer_,
+                         [this](const HelpJump& jump) { Jump(nullptr, jump.file, jump); });
   }
+  Attach();
   // A file already open answers from what was read; no second reading.
   if (!viewer_->Document().topics.empty() &&
       viewer_->FileName().compare(helpFile, Qt::CaseInsensitive) == 0) {
@@ -122,8 +124,43 @@ int ViewerHelpEngine::Show(size_t topic) {
   return kHelpDone;
 }
 
+void ViewerHelpEngine::Attach(QWidget* closing) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == closing || modal == viewer_ || (modal && viewer_->isAncestorOf(modal))) {
+    modal = nullptr;
+  }
+  QWidget* parent = modal ? modal : owner_.data();
+  if (viewer_->parentWidget() == parent) return;
+
+  if (lentTo_) lentTo_->removeEventFilter(&loanWatch_);
+  lentTo_ = modal;
+  if (modal) modal->installEventFilter(&loanWatch_);
+  // A new parent hides a window and may move it; the user keeps both.
+  const bool visible = viewer_->isVisible();
+  const QRect place = viewer_->geometry();
+  viewer_->setParent(parent, viewer_->windowFlags());
+  if (visible) {
+    viewer_->setGeometry(place);
+    viewer_->show();
+  }
+}
+
+bool ViewerHelpEngine::LoanWatch::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Hide || type == QEvent::Close || type == QEvent::Destroy) &&
+      watched == engine_.lentTo_ && engine_.viewer_) {
+    engine_.Attach(engine_.lentTo_);
+  }
+  return false;
+}
+
 int ViewerHelpEngine::Fail(QWidget* owner, const QString& message) {
-  QWidget* parent = viewer_ && viewer_->isVisible() ? viewer_.data() : owner;
+  if (owner) owner_ = owner;
+  QWidget* parent = viewer_ && viewer_->isVisible() ? viewer_.data() : owner_.data();
+  // A message under a modal dialog could not be answered.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && parent != viewer_) {
+    parent = modal;
+  }
   if (messages_) messages_(parent, message);
   return kHelpFailed;
 }

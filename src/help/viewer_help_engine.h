@@ -22,6 +22,11 @@ void ShowHelpMessage(QWidget* parent, const QString& message);
 // The help engine the program uses: it finds the help file, reads it, and shows
 // it in one HelpViewer window owned by the requesting window. Later requests on
 // the same file jump within the file already open.
+//
+// A modal dialog blocks every window but its own, so help asked for while one
+// is open (the Help button of a warning, say) would be shown but unusable. The
+// viewer is then lent to that dialog and handed back to the requester as soon
+// as the dialog hides.
 class ViewerHelpEngine final : public HelpEngine {
  public:
   explicit ViewerHelpEngine(QStringList directories = HelpFileDirectories(),
@@ -38,10 +43,27 @@ class ViewerHelpEngine final : public HelpEngine {
   int Jump(QWidget* owner, const QString& helpFile, const HelpJump& jump);
   int Show(size_t topic);
   int Fail(QWidget* owner, const QString& message);
+  // Puts the viewer with the window it must belong to now; `closing` is a
+  // modal dialog on its way out, which no longer counts.
+  void Attach(QWidget* closing = nullptr);
+
+  // Watches the dialog the viewer is lent to, to take it back in time: a
+  // dialog deletes its children with itself.
+  class LoanWatch final : public QObject {
+   public:
+    explicit LoanWatch(ViewerHelpEngine& engine) : engine_(engine) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    ViewerHelpEngine& engine_;
+  };
 
   QStringList directories_;
   HelpMessageSink messages_;
   QPointer<HelpViewer> viewer_;
+  QPointer<QWidget> owner_;   // the window that asked last
+  QPointer<QWidget> lentTo_;  // the modal dialog holding the viewer, if any
+  LoanWatch loanWatch_{*this};
   QMetaObject::Connection otherFileJumps_;
 };
 

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include "help/help_commands.h"
 #include "help/help_viewer.h"
@@ -232,6 +233,51 @@ TEST_F(ViewerHelpEngineTest, ALinkToAnotherFileInTheViewerOpensThatFile) {
   EXPECT_EQ(viewer->FileName(), u"second.hlp");
   EXPECT_EQ(CurrentTopicId(), u"Far");
   EXPECT_TRUE(messages_.empty());
+}
+
+// The program's warning is modal and its Help button asks for a topic while it
+// waits for an answer: the help must be usable meanwhile and outlive the dialog.
+TEST_F(ViewerHelpEngineTest, HelpAskedWhileAModalDialogRunsIsLentToItUntilItCloses) {
+  QMessageBox warning(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("?"),
+                      QMessageBox::Yes | QMessageBox::No, &owner_);
+  QWidget* parentWhileOpen = nullptr;
+  bool dialogStillOpen = false;
+  QTimer::singleShot(0, &warning, [&] {
+    EXPECT_EQ(Context(1), kHelpDone);
+    parentWhileOpen = engine_.Viewer()->parentWidget();
+    dialogStillOpen = warning.isVisible() && QApplication::activeModalWidget() == &warning;
+    warning.done(QMessageBox::No);
+  });
+  warning.exec();
+
+  EXPECT_EQ(parentWhileOpen, &warning) << "a window outside the dialog would be blocked";
+  EXPECT_TRUE(dialogStillOpen) << "help leaves the dialog waiting for its answer";
+  ASSERT_NE(engine_.Viewer(), nullptr);
+  EXPECT_EQ(engine_.Viewer()->parentWidget(), &owner_);
+  EXPECT_TRUE(engine_.Viewer()->isVisible());
+  EXPECT_TRUE(engine_.Viewer()->isWindow());
+  EXPECT_EQ(CurrentTopicId(), u"Other");
+}
+
+TEST_F(ViewerHelpEngineTest, ADialogDeletedWhileHoldingTheViewerHandsItBackFirst) {
+  auto* dialog = new QDialog(&owner_);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+  Contents();
+  ASSERT_EQ(engine_.Viewer()->parentWidget(), dialog);
+  delete dialog;
+  ASSERT_NE(engine_.Viewer(), nullptr);
+  EXPECT_EQ(engine_.Viewer()->parentWidget(), &owner_);
+  EXPECT_EQ(Macro(R"(JumpID("","Year2000"))"), kHelpDone);
+}
+
+TEST_F(ViewerHelpEngineTest, AMessageWhileAModalDialogRunsStandsByTheDialog) {
+  QDialog dialog(&owner_);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  EXPECT_EQ(Contents(QStringLiteral("absent.hlp")), kHelpFailed);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].parent, &dialog);
 }
 
 TEST(ShowHelpMessage, IsTheEnginesOwnNonModalBoxShowingPlainText) {
