@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/bcd_digits.h"
+#include "platform/day_ticks.h"
 #include "platform/rtc_registers.h"
 #include "platform/services.h"
 
@@ -18,7 +19,7 @@ void BiosTimeServices::PowerOn() {
   if (!rtcTime.carry) {
     const int64_t seconds = BcdDigitsValue(rtcTime.ch()) * 3600 +
                             BcdDigitsValue(rtcTime.cl()) * 60 + BcdDigitsValue(rtcTime.dh());
-    count = TicksForSecondsOfDay(seconds) % bios::kTicksPerDay;
+    count = TicksForHundredthsOfDay(seconds * 100);
   }
   ticks_.Set(count, TimerTicksAt(time_.Now()));
 }

@@ -1,8 +1,7 @@
 #include "platform/dos_clock.h"
 
-#include <algorithm>
-
 #include "platform/bcd_digits.h"
+#include "platform/day_ticks.h"
 #include "platform/dos_validation.h"
 #include "platform/services.h"
 
@@ -12,8 +11,6 @@ namespace {
 using namespace std::chrono;
 
 constexpr sys_days kDosEpoch = year{1980} / January / 1;
-constexpr int64_t kHundredthsPerDay = 24 * 60 * 60 * 100;
-constexpr int64_t kTicksPerDay = bios::kTicksPerDay;
 
 Regs BiosCall(Pc& machine, uint8_t function, Regs regs = {}) {
   regs.setAh(function);
@@ -83,10 +80,7 @@ void DosClock::SetDate(Regs& regs) {
 }
 
 void DosClock::GetTime(Regs& regs) {
-  // The day's ticks spread evenly over 24 hours; a count set beyond a day by
-  // function 01h is taken within the day rather than shown as hour 24 or more.
-  const int64_t ticks = ReadTickCount() % kTicksPerDay;
-  int64_t hundredths = ticks * kHundredthsPerDay / kTicksPerDay;
+  int64_t hundredths = HundredthsOfDayForTicks(ReadTickCount());
   regs.setDl(static_cast<uint8_t>(hundredths % 100));
   hundredths /= 100;
   regs.setDh(static_cast<uint8_t>(hundredths % 60));
@@ -103,10 +97,7 @@ void DosClock::SetTime(Regs& regs) {
   regs.setAl(dos::kAccepted);
   const int64_t hundredths =
       ((regs.ch() * 60 + regs.cl()) * 60 + regs.dh()) * int64_t{100} + regs.dl();
-  // Rounded up, so that reading the time back gives at least what was set;
-  // the last twentieth of a second of the day stays within the day.
-  const int64_t ticks = std::min(
-      (hundredths * kTicksPerDay + kHundredthsPerDay - 1) / kHundredthsPerDay, kTicksPerDay - 1);
+  const uint32_t ticks = TicksForHundredthsOfDay(hundredths);
   Regs count;
   count.cx = static_cast<uint16_t>(ticks >> 16);
   count.dx = static_cast<uint16_t>(ticks & 0xFFFF);

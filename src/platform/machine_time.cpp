@@ -20,8 +20,4 @@ int64_t TimerTicksAt(std::chrono::nanoseconds sincePowerOn) {
                                      (kTimerDivisor * kNanosPerSecond);
 }
 
-uint32_t TicksForSecondsOfDay(int64_t seconds) {
-  return static_cast<uint32_t>(seconds * kTimerInputHz / kTimerDivisor);
-}
-
 }  // namespace kronvel

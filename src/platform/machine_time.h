@@ -38,7 +38,4 @@ class MachineTime {
 // The system timer's ticks (1193182/65536 Hz) since power-on.
 int64_t TimerTicksAt(std::chrono::nanoseconds sincePowerOn);
 
-// The tick count the BIOS derives from a time of day in whole seconds.
-uint32_t TicksForSecondsOfDay(int64_t seconds);
-
 }  // namespace kronvel

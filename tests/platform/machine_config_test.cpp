@@ -1,0 +1,177 @@
+// KRONVEL_MACHINE: the settings of the emulated machine, and their errors.
+#include "platform/machine_config.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <variant>
+
+namespace kronvel {
+namespace {
+
+using namespace std::chrono;
+
+struct ValidCase {
+  const char* name;
+  const char* text;
+  std::function<void(MachineConfig&)> expect;  // applied to the defaults
+};
+
+void PrintTo(const ValidCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ValidSettings : public ::testing::TestWithParam<ValidCase> {};
+
+TEST_P(ValidSettings, ParseToTheirFields) {
+  const auto parsed = ParseMachineConfig(GetParam().text);
+  ASSERT_TRUE(std::holds_alternative<MachineConfig>(parsed))
+      << std::get<MachineConfigError>(parsed).message;
+  MachineConfig want;
+  GetParam().expect(want);
+  EXPECT_TRUE(std::get<MachineConfig>(parsed) == want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ValidSettings,
+    ::testing::Values(
+        ValidCase{"Empty", "", [](MachineConfig&) {}},
+        ValidCase{"TheIssuesExample", "start=1999-12-31T23:59:30,century=chip,power=none",
+                  [](MachineConfig& c) {
+                    c.start = local_days{1999y / December / 31} + 23h + 59min + 30s;
+                    c.century = CenturyMode::kChip;
+                    c.power.reset();
+                  }},
+        ValidCase{"CenturyRam", "century=ram", [](MachineConfig&) {}},
+        ValidCase{"PowerStates", "power=0", [](MachineConfig& c) { c.power = 0; }},
+        ValidCase{"PowerStd", "power=2", [](MachineConfig& c) { c.power = 2; }},
+        ValidCase{"LeapDayStart", "start=2000-02-29T00:00:00",
+                  [](MachineConfig& c) { c.start = local_days{2000y / February / 29}; }},
+        ValidCase{"SpacesAndStrayCommas", " century = chip ,, power = 2 ,",
+                  [](MachineConfig& c) {
+                    c.century = CenturyMode::kChip;
+                    c.power = 2;
+                  }},
+        ValidCase{"MidnightCount", "midnight=count",
+                  [](MachineConfig& c) { c.midnight = MidnightReport::kCount; }},
+        ValidCase{"EveryFault",
+                  "update-flag=stuck,clock=stopped,dos-date=refuse,dos-time=refuse,"
+                  "power-cycle=30",
+                  [](MachineConfig& c) {
+                    c.updateFlagStuck = true;
+                    c.clockStopped = true;
+                    c.dosRefusesDates = true;
+                    c.dosRefusesTimes = true;
+                    c.powerCycle = 30s;
+                  }},
+        ValidCase{"FaultsOff",
+                  "update-flag=normal,clock=running,dos-date=accept,dos-time=accept,"
+                  "power-cycle=0,midnight=flag",
+                  [](MachineConfig&) {}}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+struct BadCase {
+  const char* name;
+  std::string text;
+  std::string message;  // the whole one-line error
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BadSettings : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadSettings, GiveAOneLineErrorNamingTheKeyAndWhatItAccepts) {
+  const auto parsed = ParseMachineConfig(GetParam().text);
+  ASSERT_TRUE(std::holds_alternative<MachineConfigError>(parsed));
+  const std::string& message = std::get<MachineConfigError>(parsed).message;
+  EXPECT_EQ(message, GetParam().message);
+  EXPECT_EQ(message.find('\n'), std::string::npos);
+}
+
+constexpr const char* kStartAccepts =
+    "KRONVEL_MACHINE: start: expected a date and time YYYY-MM-DDTHH:MM:SS that exists, got ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BadSettings,
+    ::testing::Values(
+        BadCase{"CenturyWord", "century=rom",
+                "KRONVEL_MACHINE: century: expected \"ram\" or \"chip\", got \"rom\""},
+        BadCase{"CenturyEmpty",
+                "century=", "KRONVEL_MACHINE: century: expected \"ram\" or \"chip\", got \"\""},
+        BadCase{"PowerState4", "power=4",
+                "KRONVEL_MACHINE: power: expected \"none\" or a power manager state 0 to 3, "
+                "got \"4\""},
+        BadCase{"PowerNegative", "power=-1",
+                "KRONVEL_MACHINE: power: expected \"none\" or a power manager state 0 to 3, "
+                "got \"-1\""},
+        BadCase{"PowerWord", "power=off",
+                "KRONVEL_MACHINE: power: expected \"none\" or a power manager state 0 to 3, "
+                "got \"off\""},
+        BadCase{"StartNoLeapDay", "start=1999-02-29T00:00:00",
+                std::string{kStartAccepts} + "\"1999-02-29T00:00:00\""},
+        BadCase{"StartWithASpace", "start=1999-12-31 23:59:30",
+                std::string{kStartAccepts} + "\"1999-12-31 23:59:30\""},
+        BadCase{"StartHour24", "start=1999-12-31T24:00:00",
+                std::string{kStartAccepts} + "\"1999-12-31T24:00:00\""},
+        BadCase{"StartSecond60", "start=1999-12-31T23:59:60",
+                std::string{kStartAccepts} + "\"1999-12-31T23:59:60\""},
+        BadCase{"StartDateOnly", "start=1999-12-31", std::string{kStartAccepts} + "\"1999-12-31\""},
+        BadCase{"StartMonth13", "start=1999-13-01T00:00:00",
+                std::string{kStartAccepts} + "\"1999-13-01T00:00:00\""},
+        BadCase{"MidnightWord", "midnight=sometimes",
+                "KRONVEL_MACHINE: midnight: expected \"flag\" or \"count\", got \"sometimes\""},
+        BadCase{"UpdateFlagWord", "update-flag=yes",
+                "KRONVEL_MACHINE: update-flag: expected \"normal\" or \"stuck\", got \"yes\""},
+        BadCase{"ClockWord", "clock=dead",
+                "KRONVEL_MACHINE: clock: expected \"running\" or \"stopped\", got \"dead\""},
+        BadCase{"DosDateWord", "dos-date=no",
+                "KRONVEL_MACHINE: dos-date: expected \"accept\" or \"refuse\", got \"no\""},
+        BadCase{"DosTimeWord", "dos-time=1",
+                "KRONVEL_MACHINE: dos-time: expected \"accept\" or \"refuse\", got \"1\""},
+        BadCase{"PowerCycleWord", "power-cycle=often",
+                "KRONVEL_MACHINE: power-cycle: expected whole seconds 0 (never) to 86400, got "
+                "\"often\""},
+        BadCase{"PowerCycleTooLong", "power-cycle=86401",
+                "KRONVEL_MACHINE: power-cycle: expected whole seconds 0 (never) to 86400, got "
+                "\"86401\""},
+        BadCase{"UnknownKey", "colour=red",
+                "KRONVEL_MACHINE: unknown key \"colour\"; known keys: start, century, power, "
+                "midnight, update-flag, clock, dos-date, dos-time, power-cycle"},
+        BadCase{"KeysAreCaseSensitive", "Century=chip",
+                "KRONVEL_MACHINE: unknown key \"Century\"; known keys: start, century, power, "
+                "midnight, update-flag, clock, dos-date, dos-time, power-cycle"},
+        BadCase{"NotKeyValue", "century",
+                "KRONVEL_MACHINE: \"century\" is not key=value; known keys: start, century, "
+                "power, midnight, update-flag, clock, dos-date, dos-time, power-cycle"},
+        BadCase{"GivenTwice", "century=chip,power=2,century=ram",
+                "KRONVEL_MACHINE: century: given twice; each key may be given once"},
+        BadCase{"ErrorAfterAGoodItem", "century=chip,power=9",
+                "KRONVEL_MACHINE: power: expected \"none\" or a power manager state 0 to 3, "
+                "got \"9\""},
+        BadCase{"ControlCharactersStayOnOneLine", std::string{"century=chip\nrm"},
+                "KRONVEL_MACHINE: century: expected \"ram\" or \"chip\", got \"chip\\x0Arm\""}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+TEST(MachineConfigFromEnvironment, ReadsTheVariableAndDefaultsWhenUnset) {
+  ::unsetenv(kMachineVariable);
+  ASSERT_TRUE(std::holds_alternative<MachineConfig>(MachineConfigFromEnvironment()));
+  EXPECT_TRUE(std::get<MachineConfig>(MachineConfigFromEnvironment()) == MachineConfig{});
+
+  ::setenv(kMachineVariable, "century=chip", 1);
+  const auto chip = MachineConfigFromEnvironment();
+  ASSERT_TRUE(std::holds_alternative<MachineConfig>(chip));
+  EXPECT_EQ(std::get<MachineConfig>(chip).century, CenturyMode::kChip);
+
+  ::setenv(kMachineVariable, "century=maybe", 1);
+  EXPECT_TRUE(std::holds_alternative<MachineConfigError>(MachineConfigFromEnvironment()));
+  ::unsetenv(kMachineVariable);
+}
+
+}  // namespace
+}  // namespace kronvel
