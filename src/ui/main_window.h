@@ -2,17 +2,66 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
 
+#include "clock/clock_types.h"
+#include "clock/tick_timer.h"
 #include "platform/pc.h"
+#include "ui/rollover_tests.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
 
 namespace kronvel {
 
+class TComboBox;
+class TRadioButton;
+class TStringGrid;
+class TTimer;
+
+// The program's state. Zero at program start; each variable has one owner:
+// the start-up, the clock display, the rollover simulation or the power group.
+extern bool AutoMode;  // started with the argument "A"; cleared at the first paint
+
+extern ClockDate DosDate;  // the clocks as the last tick read them
+extern ClockTime DosTime;
+extern ClockDate BiosDate;  // only while Read Bios is checked
+extern ClockTime BiosTime;
+extern uint8_t CmosReference;   // RTC register D at window creation, decoded
+extern uint16_t CmosReadCount;  // ticks whose raw data-port read differed from it
+
+extern ClockDate SavedDosDate;  // DOS date and time taken by the last start
+extern ClockTime SavedDosTime;
+extern std::array<ClockDate, kRolloverTests.size()> TestDates;  // loaded at paint
+extern ClockTime TestTime;
+extern int16_t TestIndex;  // ComboBox1's item taken by the last start; -1 for none
+extern bool SimActive;
+extern bool StartPending;
+extern bool RestorePending;
+extern bool ChangeDosAtStart;  // ChangeDos as the last start request found it
+
+extern uint8_t PowerState;  // the power manager's state as last read
+
+extern std::unique_ptr<TTickTimer> TickTimer;
+
 // The program's one main window: the clock grids, the test controls, the power
-// manager's group, the menu and the once-a-second refresh timer.
+// manager's group, the menu and the once-a-second refresh timer. Closing it
+// ends the program.
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
+  static constexpr int kClientWidth = 447;
+  static constexpr int kClientHeight = 409;
+
   // `arguments` is the command line without the program name and without the
   // options the window framework took for itself.
   TForm1(Pc& pc, QStringList arguments, QWidget* parent = nullptr);
@@ -20,9 +69,78 @@ class TForm1 : public QMainWindow {
 
   Pc& Machine() { return pc_; }
 
+  // The components, owned by the window.
+  TTimer* Timer1 = nullptr;
+  TStringGrid* Grd1 = nullptr;
+  TStringGrid* Grd2 = nullptr;
+  QCheckBox* AdjustCheck = nullptr;
+  QPushButton* BSim = nullptr;
+  QPushButton* BRes = nullptr;
+  QCheckBox* ReadBios = nullptr;
+  QCheckBox* ChangeDos = nullptr;
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* Test = nullptr;
+  QAction* Simulate1 = nullptr;
+  QAction* Restore1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* UsingKronvel1 = nullptr;
+  QAction* About1 = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QLabel* Label3 = nullptr;
+  QGroupBox* PowerGroup = nullptr;
+  TRadioButton* PowerOff = nullptr;
+  TRadioButton* PowerStd = nullptr;
+  TRadioButton* PowerAdv = nullptr;
+  QLabel* NotInstalled = nullptr;
+  TComboBox* ComboBox1 = nullptr;
+  TComboBox* ComboBox2 = nullptr;
+  QLabel* Label1 = nullptr;
+
+  // Event handlers, each bound to its control in the constructor.
+  void FormCreate();
+  void FormDestroy();
+  void FormPaint();
+  void FormClose();
+  void Timer1Timer();
+  void ReadBiosClick();
+  void Edit3DblClick();
+  void BSimClick();
+  void BResClick();
+  void Simulate1Click();
+  void Restore1Click();
+  void PowerOffClick();
+  void PowerStdClick();
+  void PowerAdvClick();
+  void AdjustCheckKeyDown(int key);
+  void ReadBiosKeyDown(int key);
+  void ChangeDosKeyDown(int key);
+  void Edit3KeyDown(int key);
+  void UsingKronvel1Click();
+  void About1Click();
+
+ signals:
+  // The window has closed: the message loop should end.
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void CreateComponents();
+  void BindEvents();
+  void CentreOnClassicScreen();
+  QSize OuterSize() const;
+
+  // The steps of a paint that belong to the clock display and the power group.
+  void PrepareGrids();
+  void PowerPaintStep();
+  void PowerTickStep();
+  void RefreshClocks();
+
   Pc& pc_;
   QStringList arguments_;
+  bool firstPaintDone_ = false;
 };
 
 // The main window, set as soon as the window exists; routines that are not

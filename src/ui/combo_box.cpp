@@ -1,0 +1,34 @@
+#include "ui/combo_box.h"
+
+#include <QLineEdit>
+#include <QSize>
+
+namespace kronvel {
+
+TComboBox::TComboBox(const QString& text, const QStringList& items, QWidget* parent)
+    : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);  // typing never adds to the list
+  setCompleter(nullptr);                 // nor picks an item for the user
+  addItems(items);
+  for (int i = 0; i < count(); ++i) setItemData(i, QSize(0, kItemHeight), Qt::SizeHintRole);
+  setCurrentIndex(-1);
+  setEditText(text);
+  lineEdit()->setCursorPosition(0);  // a text longer than the field shows its start
+
+  // Only the user's own typing and choosing change what counts as selected.
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
+  connect(this, &QComboBox::activated, this, [this] { edited_ = false; });
+}
+
+void TComboBox::SetItemIndex(int index) {
+  edited_ = false;
+  setCurrentIndex(index);
+}
+
+QString TComboBox::ItemText() const {
+  const int index = ItemIndex();
+  return index < 0 ? QString() : itemText(index);
+}
+
+}  // namespace kronvel

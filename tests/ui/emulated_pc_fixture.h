@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "form_fixture.h"
+#include "platform/emulated_pc.h"
+#include "platform/machine_config.h"
+#include "platform/time_source.h"
+
+namespace kronvel::testing {
+
+// A local date and time for the emulated machine's power-on.
+inline std::chrono::local_time<std::chrono::seconds> At(int year, unsigned month, unsigned day,
+                                                        int hour, int minute, int second) {
+  using namespace std::chrono;
+  return local_days{std::chrono::year{year} / month / day} + hours{hour} + minutes{minute} +
+         seconds{second};
+}
+
+// The main window on the emulated PC, on virtual time that moves only when a
+// test lets it: each Second() lets one second pass and delivers one tick.
+class EmulatedForm {
+ public:
+  explicit EmulatedForm(MachineConfig config, QStringList arguments = {})
+      : pc_(time_, config), form_(pc_, std::move(arguments)) {}
+
+  EmulatedPc& pc() { return pc_; }
+  VirtualTimeSource& time() { return time_; }
+  Form& form() { return form_; }
+  TForm1* operator->() { return form_.operator->(); }
+
+  void Second() {
+    time_.advance(std::chrono::seconds{1});
+    form_.Tick();
+  }
+
+ private:
+  VirtualTimeSource time_;
+  EmulatedPc pc_;
+  Form form_;
+};
+
+}  // namespace kronvel::testing
