@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace kronvel {
 namespace {
@@ -141,7 +142,7 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
 
 Result ParseMachineConfig(std::string_view text) {
   MachineConfig config;
-  std::string seen = ",";  // keys given so far, comma-delimited
+  std::vector<std::string_view> seen;  // keys given so far, each accepted once
   while (!text.empty()) {
     const size_t comma = text.find(',');
     const std::string_view item = Trimmed(text.substr(0, comma));
@@ -155,13 +156,12 @@ Result ParseMachineConfig(std::string_view text) {
     }
     const std::string_view key = Trimmed(item.substr(0, equals));
     const std::string_view value = Trimmed(item.substr(equals + 1));
-    const std::string delimited = "," + std::string{key} + ",";
-    if (!key.empty() && seen.find(delimited) != std::string::npos) {
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
       return MachineConfigError{std::string{kMachineVariable} + ": " + std::string{key} +
                                 ": given twice; each key may be given once"};
     }
     if (auto error = Apply(config, key, value)) return *error;
-    seen += std::string{key} + ",";
+    seen.push_back(key);
   }
   return config;
 }
