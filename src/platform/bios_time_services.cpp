@@ -71,9 +71,9 @@ void BiosTimeServices::WriteCmos(uint8_t index, uint8_t value) {
 }
 
 bool BiosTimeServices::ClockRuns(uint8_t& regB) {
-  uint8_t regA = ReadCmos(rtc::kRegA);
-  bool updateEnded = (regA & rtc::kRegAUpdateInProgress) == 0;
-  for (int poll = 1; poll < kUpdateWaitPolls && !updateEnded; ++poll) {
+  uint8_t regA = 0;
+  bool updateEnded = false;
+  for (int poll = 0; poll < kUpdateWaitPolls && !updateEnded; ++poll) {
     regA = ReadCmos(rtc::kRegA);
     updateEnded = (regA & rtc::kRegAUpdateInProgress) == 0;
   }
