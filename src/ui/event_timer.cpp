@@ -26,7 +26,7 @@ void TTimer::Deliver() {
   if (!OnTimer) return;
   try {
     OnTimer();
-  } catch (const EConvertError& error) {
+  } catch (const EHandlerError& error) {
     ShowErrorBox(owner_, error.Message());
   } catch (const std::exception& error) {
     ShowErrorBox(owner_, QString::fromLocal8Bit(error.what()));

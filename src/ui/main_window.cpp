@@ -109,8 +109,10 @@ void TForm1::CentreOnClassicScreen() {
 }
 
 void TForm1::FormPaint() {
+  PaintSelectorDefaults();
   PrepareGrids();
   PowerPaintStep();
+  PaintLoadTests();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

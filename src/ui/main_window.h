@@ -132,10 +132,12 @@ class TForm1 : public QMainWindow {
   void CentreOnClassicScreen();
   QSize OuterSize() const;
 
-  // The steps of a paint that belong to the clock display and the power group.
+  // The steps of a paint, in their order.
+  void PaintSelectorDefaults();
   void PrepareGrids();
   void PowerPaintStep();
   void PowerTickStep();
+  void PaintLoadTests();
   void RefreshClocks();
 
   Pc& pc_;

@@ -1,21 +1,147 @@
+// The rollover test: requests from the buttons and the menu, the start and the
+// restore that the next tick carries out, the restore at closing, and the
+// test's steps of every paint.
 #include "ui/rollover_simulation.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "clock/calendar.h"
+#include "clock/clock_readers.h"
+#include "clock/clock_writers.h"
+#include "platform/services.h"
+#include "ui/combo_box.h"
+#include "ui/confirm_dialog.h"
+#include "ui/conversion_error.h"
+#include "ui/help_requests.h"
 #include "ui/main_window.h"
 
 namespace kronvel {
+namespace {
+
+void SetRunning(TForm1& form, bool running) {
+  form.BSim->setEnabled(!running);
+  form.Simulate1->setEnabled(!running);
+  form.BRes->setEnabled(running);
+  form.Restore1->setEnabled(running);
+}
+
+// The saved date moved on by the whole days the test lasted, the real time of
+// day from the accumulated ticks, and the RTC time taken from it.
+void RestoreRealDateAndTime(TForm1& form) {
+  Pc& pc = form.Machine();
+  const ClockDate today = AddDays(SavedDosDate, static_cast<int>(TickTimer->Days));
+  SetBiosDate(pc, today);
+  SetDosDate(pc, today);
+  TickTimer->Apply(pc);
+  SyncRtcTimeFromDos(pc);
+}
+
+// Keeps ChangeDos usable when a start request fails: the request is used up,
+// so nothing is pending that its state could still change.
+void AbandonStart(TForm1& form) {
+  form.ChangeDos->setEnabled(true);
+}
+
+}  // namespace
+
+void TForm1::BSimClick() {
+  // The condition looks at the state the previous request captured, not at
+  // what the box shows now.
+  ConfirmAnswer answer = ConfirmAnswer::kYes;
+  if (!ChangeDosAtStart && PowerState != power::kStateOff) {
+    answer =
+        AskConfirmation(this, kPowerWarning, [] { OpenHelpContext(kPowerWarningHelpContext); });
+  }
+  if (answer == ConfirmAnswer::kYes) Simulate1Click();
+}
+
+void TForm1::Simulate1Click() {
+  StartPending = true;
+  ChangeDosAtStart = ChangeDos->isChecked();
+  ChangeDos->setEnabled(false);  // fixed until the start has used it
+}
+
+void TForm1::BResClick() {
+  Restore1Click();
+}
+
+void TForm1::Restore1Click() {
+  RestorePending = true;
+  ChangeDos->setEnabled(true);
+}
 
 void StartSimulation() {
+  TForm1& form = *Form1;
+  Pc& pc = form.Machine();
+  TestIndex = static_cast<int16_t>(form.ComboBox1->ItemIndex());
   StartPending = false;
+  int secondsOut = 0;
+  try {
+    secondsOut = StrToInt(form.ComboBox2->ItemText());
+  } catch (const EConvertError&) {
+    AbandonStart(form);
+    throw;  // ends this tick; the timer shows it
+  }
+  if (secondsOut > kSecondsPerMinute) secondsOut = kSecondsPerMinute;
+  TestTime.Second = static_cast<uint8_t>(kSecondsPerMinute - secondsOut);
+  if (SimActive) return;
+
+  if (TestIndex < 0 || TestIndex >= static_cast<int>(TestDates.size())) {
+    AbandonStart(form);
+    throw EHandlerError(kNoTestChosen);
+  }
+  SimActive = true;
+  GetDosDate(pc, SavedDosDate);
+  GetDosTime(pc, SavedDosTime);
+  const ClockDate testDate = TestDates[static_cast<size_t>(TestIndex)];
+  SetBiosDate(pc, testDate);
+  if (ChangeDosAtStart) SetDosDate(pc, testDate);
+  // The base is taken before the DOS time moves the tick count, and the sample
+  // after it takes the moved count without counting the jump.
+  TickTimer->Mark(pc);
+  SetBiosTime(pc, TestTime);
+  if (ChangeDosAtStart) SetDosTime(pc, TestTime);
+  TickTimer->Read(pc, false);
+  SetRunning(form, true);
 }
 
 void EndSimulation() {
+  TForm1& form = *Form1;
   RestorePending = false;
+  if (!SimActive) return;
+  RestoreRealDateAndTime(form);
+  SimActive = false;
+  SetRunning(form, false);
 }
 
-void TForm1::BSimClick() {}
-void TForm1::Simulate1Click() {}
-void TForm1::BResClick() {}
-void TForm1::Restore1Click() {}
-void TForm1::FormClose() {}
+void TForm1::FormClose() {
+  // A test still running is ended as a restore would end it, with the ticks
+  // since the last sample counted; a pending start is dropped.
+  if (SimActive) {
+    TickTimer->Read(pc_, true);
+    RestoreRealDateAndTime(*this);
+  }
+  SimActive = false;
+}
+
+void TForm1::PaintSelectorDefaults() {
+  // Only the first paint: later paints come whenever something uncovers the
+  // window, a selector's own list included, and must keep the user's choice.
+  if (firstPaintDone_) return;
+  firstPaintDone_ = true;
+  ComboBox1->SetItemIndex(kDefaultTestItem);
+  ComboBox2->SetItemIndex(kDefaultSecondsOutItem);
+}
+
+void TForm1::PaintLoadTests() {
+  if (AutoMode) {
+    SimActive = false;
+    AutoMode = false;
+  }
+  TestTime = kTestTimeAtPaint;
+  for (size_t i = 0; i < TestDates.size(); ++i) TestDates[i] = kRolloverTests[i].date;
+}
 
 }  // namespace kronvel

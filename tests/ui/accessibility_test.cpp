@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <functional>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "form_fixture.h"
 #include "recording_pc.h"

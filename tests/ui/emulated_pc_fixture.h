@@ -7,6 +7,7 @@
 #include "platform/emulated_pc.h"
 #include "platform/machine_config.h"
 #include "platform/time_source.h"
+#include "tracing_pc.h"
 
 namespace kronvel::testing {
 
@@ -19,25 +20,29 @@ inline std::chrono::local_time<std::chrono::seconds> At(int year, unsigned month
 }
 
 // The main window on the emulated PC, on virtual time that moves only when a
-// test lets it: each Second() lets one second pass and delivers one tick.
+// test lets it: each Second() lets one second pass and delivers one tick. The
+// window's machine operations are traced on their way to the emulated PC.
 class EmulatedForm {
  public:
   explicit EmulatedForm(MachineConfig config, QStringList arguments = {})
-      : pc_(time_, config), form_(pc_, std::move(arguments)) {}
+      : pc_(time_, config), tracing_(pc_), form_(tracing_, std::move(arguments)) {}
 
   EmulatedPc& pc() { return pc_; }
+  TracingPc& trace() { return tracing_; }
   VirtualTimeSource& time() { return time_; }
   Form& form() { return form_; }
   TForm1* operator->() { return form_.operator->(); }
 
-  void Second() {
-    time_.advance(std::chrono::seconds{1});
+  void Second() { After(std::chrono::seconds{1}); }
+  void After(std::chrono::nanoseconds wait) {
+    time_.advance(wait);
     form_.Tick();
   }
 
  private:
   VirtualTimeSource time_;
   EmulatedPc pc_;
+  TracingPc tracing_;
   Form form_;
 };
 

@@ -17,10 +17,10 @@ std::string Hex(unsigned value, int digits) {
 
 }  // namespace
 
-std::vector<std::string> MachineSteps(const RecordingPc& pc) {
+std::vector<std::string> MachineSteps(std::span<const PcOp> trace) {
   std::vector<std::string> steps;
   const PcOp* lastAccess = nullptr;  // the last op other than a pause or the interrupt flag
-  for (const PcOp& op : pc.trace()) {
+  for (const PcOp& op : trace) {
     switch (op.kind) {
       case OpKind::kIntr:
         steps.push_back(
