@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 
 #include "form_fixture.h"
@@ -92,6 +93,9 @@ TEST_F(AccessibilityTest, ButtonsAndCheckBoxesCanBeFoundAndPressed) {
   EXPECT_EQ(simulate->role(), QAccessible::Button);
   EXPECT_EQ(simulate->text(QAccessible::Name), "Simulate");
   EXPECT_EQ(simulate->text(QAccessible::Description), "Simulate Year 2000 shift");
+  simulate->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  // The press animates the button and clicks it from the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([] { return StartPending; })) << "pressed as a click";
 }
 
 TEST_F(AccessibilityTest, TheCountFieldIsNamedByItsLabel) {
