@@ -3,7 +3,21 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test clean
+# `make test` also runs the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and every fuzz target for a bounded time; each in
+# its own build directory.
+ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 20
+
+# Any report fails the test that caused it. Leaks count too: the suppressions
+# cover only libraries outside the project.
+SANITIZER_ENV = \
+  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: all setup configure build run test test-unit test-sanitize test-fuzz clean
 
 all: build
 
@@ -19,8 +33,26 @@ build: configure
 run: build
 	@$(BUILD_DIR)/app/kronvel2
 
-test: build
+# One after the other, so that the first failure stops the run.
+test:
+	@$(MAKE) --no-print-directory test-unit
+	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-fuzz
+
+test-unit: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+test-sanitize: setup
+	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DKRONVEL_SANITIZE=ON -DKRONVEL_BUILD_BENCH=OFF \
+	  $(CMAKE_FLAGS) > /dev/null
+	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	@cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS)
+
+test-fuzz: setup
+	@cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	@fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

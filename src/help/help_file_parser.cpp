@@ -1,3 +1,5 @@
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <limits>
 
@@ -36,6 +38,11 @@ std::optional<uint32_t> ParseContextNumber(QStringView text) {
   }
   if (value > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   return static_cast<uint32_t>(value);
+}
+
+// Identifiers are ASCII, so lower case is their case-insensitive key.
+QString IdKey(QStringView id) {
+  return id.toString().toLower();
 }
 
 // Where a topic's link points, kept until every topic is known.
@@ -118,7 +125,13 @@ class Parser {
                                  "'_', '.', '-')")
                       .arg(id));
     }
-    if (doc_.IndexOf(id)) return Fail(QStringLiteral("duplicate topic identifier \"%1\"").arg(id));
+    // Looked up by key, not by a search of the topics: a file of many topics
+    // must not take quadratic time.
+    const QString key = IdKey(id);
+    if (topicIndex_.contains(key)) {
+      return Fail(QStringLiteral("duplicate topic identifier \"%1\"").arg(id));
+    }
+    topicIndex_.insert(key, doc_.topics.size());
     doc_.topics.push_back({id.toString(), std::nullopt, QString(), {}});
     titleSeen_ = false;
     return true;
@@ -133,9 +146,10 @@ class Parser {
       return Fail(QStringLiteral("bad context number \"%1\" (a decimal number from 0 to %2)")
                       .arg(argument, QString::number(std::numeric_limits<uint32_t>::max())));
     }
-    if (doc_.IndexOfContext(*number)) {
+    if (contexts_.contains(*number)) {
       return Fail(QStringLiteral("context number %1 is given to two topics").arg(*number));
     }
+    contexts_.insert(*number);
     topic.context = number;
     return true;
   }
@@ -233,14 +247,14 @@ class Parser {
     }
     if (doc_.topics.empty()) return HelpFileError{0, QStringLiteral("the file defines no topic")};
     for (const PendingLink& link : links_) {
-      if (!doc_.IndexOf(link.topic)) {
+      if (!topicIndex_.contains(IdKey(link.topic))) {
         return HelpFileError{link.line,
                              QStringLiteral("link to a missing topic \"%1\"").arg(link.topic)};
       }
     }
     if (contentsLine_ != 0) {
-      const std::optional<size_t> contents = doc_.IndexOf(contentsId_);
-      if (!contents) {
+      const auto contents = topicIndex_.constFind(IdKey(contentsId_));
+      if (contents == topicIndex_.cend()) {
         return HelpFileError{
             contentsLine_,
             QStringLiteral("@contents names a missing topic \"%1\"").arg(contentsId_)};
@@ -255,7 +269,7 @@ class Parser {
         for (HelpSpan& span : paragraph.spans) {
           if (span.text.isEmpty() && span.jump) {
             span.text = span.jump->file.isEmpty()
-                            ? doc_.topics[*doc_.IndexOf(span.jump->topic)].title
+                            ? doc_.topics[topicIndex_.value(IdKey(span.jump->topic))].title
                             : span.jump->topic;
           }
         }
@@ -265,6 +279,8 @@ class Parser {
   }
 
   HelpDocument doc_;
+  QHash<QString, size_t> topicIndex_;  // IdKey -> index in doc_.topics
+  QSet<uint32_t> contexts_;
   HelpParagraph paragraph_;
   std::vector<PendingLink> links_;
   QString contentsId_;
