@@ -56,6 +56,7 @@ MachineConfig PowerOnSetting(FuzzedDataProvider& in) {
   config.dosRefusesDates = in.ConsumeBool();
   config.dosRefusesTimes = in.ConsumeBool();
   config.powerCycle = seconds{in.ConsumeIntegralInRange(0, 86400)};
+  config.powerUnload = seconds{in.ConsumeIntegralInRange(0, 86400)};
   return config;
 }
 

@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MachineConfig& config = std::get<MachineConfig>(parsed);
   if (config.power) Require(*config.power <= 3);
   Require(config.powerCycle.count() >= 0 && config.powerCycle.count() <= 86400);
+  Require(config.powerUnload.count() >= 0 && config.powerUnload.count() <= 86400);
   if (config.start) {
     using namespace std::chrono;
     const year_month_day date{floor<days>(*config.start)};

@@ -13,7 +13,7 @@ EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config)
       chip_(config.start.value_or(HostLocalNow()), config.century),
       bios_(*this, time_, config.midnight),
       dos_(*this),
-      power_(config.power, config.powerCycle) {
+      power_(config.power, config.powerCycle, config.powerUnload) {
   chip_.SetUpdateFlagStuck(config.updateFlagStuck);
   chip_.SetOscillatorStopped(time_.Now(), config.clockStopped);
   dos_.SetRefusesDates(config.dosRefusesDates);

@@ -12,8 +12,10 @@ namespace {
 using Result = std::variant<MachineConfig, MachineConfigError>;
 
 constexpr std::string_view kKnownKeys =
-    "start, century, power, midnight, update-flag, clock, dos-date, dos-time, power-cycle";
+    "start, century, power, midnight, update-flag, clock, dos-date, dos-time, power-cycle, "
+    "power-unload";
 constexpr int64_t kLongestPowerCycle = 86400;
+constexpr int64_t kLatestPowerUnload = 86400;
 
 // Quoted, with control characters escaped so that the message stays one line.
 std::string Quoted(std::string_view text) {
@@ -127,6 +129,12 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
       return Error(key, "whole seconds 0 (never) to 86400", value);
     }
     config.powerCycle = std::chrono::seconds{*seconds};
+  } else if (key == "power-unload") {
+    const auto seconds = ParseWhole(value);
+    if (!seconds || *seconds < 0 || *seconds > kLatestPowerUnload) {
+      return Error(key, "whole seconds 0 (never) to 86400 after power-on", value);
+    }
+    config.powerUnload = std::chrono::seconds{*seconds};
   } else {
     std::string message{kMachineVariable};
     message += ": unknown key ";

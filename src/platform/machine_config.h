@@ -37,6 +37,9 @@ struct MachineConfig {
   bool dosRefusesTimes = false;  // every DOS set-time answers AL = FFh
   // The power manager moves on by itself through the states 0, 2, 3 this often; 0: never.
   std::chrono::seconds powerCycle{0};
+  // The power manager is unloaded this long after power-on, as if a user
+  // removed the driver while the program runs; 0: never.
+  std::chrono::seconds powerUnload{0};
 
   friend bool operator==(const MachineConfig&, const MachineConfig&) = default;
 };

@@ -23,11 +23,18 @@ int CyclePosition(uint8_t state) {
 
 }  // namespace
 
-PowerManagerService::PowerManagerService(std::optional<uint8_t> state, std::chrono::seconds cycle)
-    : state_(state), cycle_(cycle) {}
+PowerManagerService::PowerManagerService(std::optional<uint8_t> state, std::chrono::seconds cycle,
+                                         std::chrono::seconds unload)
+    : state_(state), cycle_(cycle) {
+  if (unload.count() > 0) unloadAt_ = unload;
+}
+
+bool PowerManagerService::Loaded(std::chrono::nanoseconds now) const {
+  return state_ && !(unloadAt_ && now >= *unloadAt_);
+}
 
 void PowerManagerService::Handle(Regs& regs, std::chrono::nanoseconds now) {
-  if (!state_) return;
+  if (!Loaded(now)) return;
   if (regs.ax == power::kInstallationCheck) {
     regs.bx = power::kInstalledSignature;
   } else if (regs.ax == power::kStateControl && regs.bh() == power::kGetState) {
@@ -42,17 +49,18 @@ void PowerManagerService::Handle(Regs& regs, std::chrono::nanoseconds now) {
 }
 
 std::optional<uint8_t> PowerManagerService::state(std::chrono::nanoseconds now) const {
-  if (!state_) return std::nullopt;
+  if (!Loaded(now)) return std::nullopt;
   return StateAt(now);
 }
 
 void PowerManagerService::Install(std::optional<uint8_t> state, std::chrono::nanoseconds now) {
   state_ = state;
   since_ = now;
+  unloadAt_.reset();
 }
 
 void PowerManagerService::SetCycle(std::chrono::seconds cycle, std::chrono::nanoseconds now) {
-  if (state_) state_ = StateAt(now);
+  if (Loaded(now)) state_ = StateAt(now);
   since_ = now;
   cycle_ = cycle;
 }

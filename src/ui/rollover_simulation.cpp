@@ -54,7 +54,9 @@ void TForm1::BSimClick() {
     answer =
         AskConfirmation(this, kPowerWarning, [] { OpenHelpContext(kPowerWarningHelpContext); });
   }
-  if (answer == ConfirmAnswer::kYes) Simulate1Click();
+  // The timer ticks on while the warning is open. If one of those ticks carried
+  // out an earlier request, the test now runs and a Yes has nothing to start.
+  if (answer == ConfirmAnswer::kYes && BSim->isEnabled()) Simulate1Click();
 }
 
 void TForm1::Simulate1Click() {

@@ -60,13 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](MachineConfig& c) { c.midnight = MidnightReport::kCount; }},
         ValidCase{"EveryFault",
                   "update-flag=stuck,clock=stopped,dos-date=refuse,dos-time=refuse,"
-                  "power-cycle=30",
+                  "power-cycle=30,power-unload=600",
                   [](MachineConfig& c) {
                     c.updateFlagStuck = true;
                     c.clockStopped = true;
                     c.dosRefusesDates = true;
                     c.dosRefusesTimes = true;
                     c.powerCycle = 30s;
+                    c.powerUnload = 600s;
                   }},
         ValidCase{"FaultsOff",
                   "update-flag=normal,clock=running,dos-date=accept,dos-time=accept,"
@@ -140,15 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PowerCycleTooLong", "power-cycle=86401",
                 "KRONVEL_MACHINE: power-cycle: expected whole seconds 0 (never) to 86400, got "
                 "\"86401\""},
+        BadCase{"PowerUnloadTooLate", "power-unload=86401",
+                "KRONVEL_MACHINE: power-unload: expected whole seconds 0 (never) to 86400 after "
+                "power-on, got \"86401\""},
+        BadCase{"PowerUnloadWord", "power-unload=soon",
+                "KRONVEL_MACHINE: power-unload: expected whole seconds 0 (never) to 86400 after "
+                "power-on, got \"soon\""},
         BadCase{"UnknownKey", "colour=red",
                 "KRONVEL_MACHINE: unknown key \"colour\"; known keys: start, century, power, "
-                "midnight, update-flag, clock, dos-date, dos-time, power-cycle"},
+                "midnight, update-flag, clock, dos-date, dos-time, power-cycle, power-unload"},
         BadCase{"KeysAreCaseSensitive", "Century=chip",
                 "KRONVEL_MACHINE: unknown key \"Century\"; known keys: start, century, power, "
-                "midnight, update-flag, clock, dos-date, dos-time, power-cycle"},
-        BadCase{"NotKeyValue", "century",
-                "KRONVEL_MACHINE: \"century\" is not key=value; known keys: start, century, "
-                "power, midnight, update-flag, clock, dos-date, dos-time, power-cycle"},
+                "midnight, update-flag, clock, dos-date, dos-time, power-cycle, power-unload"},
+        BadCase{
+            "NotKeyValue", "century",
+            "KRONVEL_MACHINE: \"century\" is not key=value; known keys: start, century, "
+            "power, midnight, update-flag, clock, dos-date, dos-time, power-cycle, power-unload"},
         BadCase{"GivenTwice", "century=chip,power=2,century=ram",
                 "KRONVEL_MACHINE: century: given twice; each key may be given once"},
         BadCase{"ErrorAfterAGoodItem", "century=chip,power=9",
