@@ -15,6 +15,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 mkdir -p "$build_dir/crashes"
 failed=0
+passed=0
 for target in "${targets[@]}"; do
   seeds=$here/corpus/${target#fuzz_}
   work=$build_dir/corpus/${target#fuzz_}
@@ -25,10 +26,12 @@ for target in "${targets[@]}"; do
       -artifact_prefix="$build_dir/crashes/$target-" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "$target: ${runs:-?} inputs in ${seconds} s, no fault"
+    passed=$((passed + 1))
   else
     echo "$target: FAULT, see $log and $build_dir/crashes/" >&2
     tail -40 "$log" >&2
-    failed=1
+    failed=$((failed + 1))
   fi
 done
-exit $failed
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
