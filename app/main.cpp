@@ -6,6 +6,7 @@
 #include <memory>
 #include <variant>
 
+#include "first_paint_report.h"
 #include "no_display_guard.h"
 #include "platform/emulated_pc.h"
 #include "platform/machine_config.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   // Closing the main window ends the program, whatever else is open.
   QObject::connect(Form1, &TForm1::Closed, app.get(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
+  ReportFirstPaint(*Form1);
   Form1->show();
   app->exec();
 

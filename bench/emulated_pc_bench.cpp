@@ -1,5 +1,6 @@
-// What the emulated PC costs: catching up after a day of machine time, and the
-// clock reads of one display refresh, on virtual and on real time.
+// What the emulated PC and the clock layer cost: catching up after a day of
+// machine time, the clock reads of one display refresh on virtual and on real
+// time, and the RTC's update-in-progress wait.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "allocation_counter.h"
 #include "clock/clock_readers.h"
 #include "clock/rtc_access.h"
 #include "clock/tick_timer.h"
@@ -31,6 +33,7 @@ void BM_SkipADayOfMachineTime(benchmark::State& state) {
   VirtualTimeSource time;
   EmulatedPc pc{time, Start1999()};
   time.advance(500ms);
+  const bench::AllocationsPerIteration allocations;
   for (auto _ : state) {
     time.advance(24h);
     pc.out(kRtcIndexPort, rtc::kSeconds);
@@ -40,6 +43,7 @@ void BM_SkipADayOfMachineTime(benchmark::State& state) {
     pc.intr(kBiosTimeVector, r);
     benchmark::DoNotOptimize(r);
   }
+  allocations.Report(state);
 }
 BENCHMARK(BM_SkipADayOfMachineTime);
 
@@ -73,10 +77,12 @@ void BM_RefreshReadsVirtualTime(benchmark::State& state) {
   EmulatedPc pc{time, Start1999()};
   TTickTimer ticks;
   time.advance(500ms);
+  const bench::AllocationsPerIteration allocations;
   for (auto _ : state) {
     time.advance(1s);
     RefreshReads(pc, ticks);
   }
+  allocations.Report(state);
 }
 BENCHMARK(BM_RefreshReadsVirtualTime);
 
@@ -86,9 +92,32 @@ void BM_RefreshReadsRealTime(benchmark::State& state) {
   SteadyTimeSource time;
   EmulatedPc pc{time, Start1999()};
   TTickTimer ticks;
+  const bench::AllocationsPerIteration allocations;
   for (auto _ : state) RefreshReads(pc, ticks);
+  allocations.Report(state);
 }
 BENCHMARK(BM_RefreshReadsRealTime);
+
+// One register read when register A shows no update in progress: a single poll.
+void BM_UpdateWaitClear(benchmark::State& state) {
+  VirtualTimeSource time;
+  EmulatedPc pc{time, Start1999()};
+  time.advance(500ms);  // mid-second, far from the next update
+  for (auto _ : state) benchmark::DoNotOptimize(ReadRtcRegister(pc, rtc::kSeconds));
+}
+BENCHMARK(BM_UpdateWaitClear);
+
+// One register read on a clock whose update flag never clears: the wait's
+// whole bound of polls, then the read all the same.
+void BM_UpdateWaitStuck(benchmark::State& state) {
+  VirtualTimeSource time;
+  EmulatedPc pc{time, Start1999()};
+  pc.setUpdateFlagStuck(true);
+  time.advance(500ms);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadRtcRegister(pc, rtc::kSeconds));
+  state.counters["polls"] = kRtcUpdateWaitPolls;
+}
+BENCHMARK(BM_UpdateWaitStuck);
 
 }  // namespace
 }  // namespace kronvel
