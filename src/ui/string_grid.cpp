@@ -101,19 +101,29 @@ std::vector<int> TStringGrid::VisibleRows() const {
   return rows;
 }
 
+namespace {
+
+// Where a column (row) starts inside the border when the fixed ones come first
+// and the scrolling ones follow from `first`, or -1 when it is not on view.
+// Worked out in place: every changed cell of every tick asks for its rectangle.
+template <typename Size>
+int LineOffset(int index, int count, int fixed, int first, Size size) {
+  if (index < 0 || index >= count || (index >= fixed && index < first)) return -1;
+  int offset = TStringGrid::kBorderWidth;
+  for (int i = 0; i < std::min({fixed, count, index}); ++i) {
+    offset += size(i) + TStringGrid::kGridLineWidth;
+  }
+  for (int i = first; i < index; ++i) offset += size(i) + TStringGrid::kGridLineWidth;
+  return offset;
+}
+
+}  // namespace
+
 QRect TStringGrid::CellRect(int col, int row) const {
-  int x = kBorderWidth;
-  int left = -1;
-  for (int c : VisibleCols()) {
-    if (c == col) left = x;
-    x += ColWidth(c) + kGridLineWidth;
-  }
-  int y = kBorderWidth;
-  int top = -1;
-  for (int r : VisibleRows()) {
-    if (r == row) top = y;
-    y += RowHeights(r) + kGridLineWidth;
-  }
+  const int left =
+      LineOffset(col, colCount_, kFixedCols, leftCol_, [this](int c) { return ColWidth(c); });
+  const int top =
+      LineOffset(row, rowCount_, kFixedRows, topRow_, [this](int r) { return RowHeights(r); });
   if (left < 0 || top < 0) return {};
   return QRect(left, top, ColWidth(col), RowHeights(row));
 }
@@ -132,7 +142,7 @@ void TStringGrid::CellTextChanged(int col, int row) {
   }
 }
 
-void TStringGrid::paintEvent(QPaintEvent*) {
+void TStringGrid::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect inside = rect().adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth);
   // Beyond the last row and column the grid shows its own colour.
@@ -144,6 +154,11 @@ void TStringGrid::paintEvent(QPaintEvent*) {
   for (int row : VisibleRows()) {
     for (int col : VisibleCols()) {
       const QRect cell = CellRect(col, row);
+      // A tick changes a few cells; the others are clipped away anyway, and
+      // laying out their texts would cost more than the whole tick.
+      if (!event->region().intersects(cell.adjusted(0, 0, kGridLineWidth, kGridLineWidth))) {
+        continue;
+      }
       const bool fixed = col < kFixedCols || row < kFixedRows;
       const bool selected = !fixed && selection_.Contains(col, row);
       painter.fillRect(cell, selected ? kSelectedColor : fixed ? kFixedColor : kCellColor);
