@@ -17,7 +17,7 @@ SANITIZER_ENV = \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup configure build run test test-unit test-sanitize test-fuzz clean
+.PHONY: all setup configure build run test test-unit test-sanitize test-fuzz bench clean
 
 all: build
 
@@ -53,6 +53,13 @@ test-fuzz: setup
 	@cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
 	@fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+# Performance figures beside a bare Qt window (several minutes; not part of
+# `make test`): a Release build in its own directory, see scripts/measure.
+BENCH_BUILD_DIR ?= build-release
+
+bench: setup
+	@BUILD_DIR=$(BENCH_BUILD_DIR) scripts/measure
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -5,13 +5,15 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <QtGlobal>
+#include <cstdio>
 
 namespace {
 
 // The offscreen platform remarks on window hints it cannot honour; only
 // failures belong beside the benchmark table.
+// Qt aborts by itself after a fatal message has been shown.
 void KeepOnlyFatalMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtFatalMsg) qFatal("%s", qPrintable(message));
+  if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 }  // namespace
