@@ -32,9 +32,11 @@ void ShowAndSettle(QWidget& window) {
   QApplication::processEvents();
 }
 
-// The paint that follows a tick in the running program, outside the timing:
-// without it the next tick would add its cells to an ever older dirty region.
+// The paint that follows a tick in the running program, outside the timing,
+// so that each tick starts on caches the paint has used. Without it (ticks
+// back to back, hot caches) the cells go to an ever older dirty region.
 void PaintUntimed(benchmark::State& state) {
+  if (state.range(1) == 0) return;
   state.PauseTiming();
   QApplication::processEvents();
   state.ResumeTiming();
@@ -59,7 +61,7 @@ void BM_WholeTick(benchmark::State& state) {
   }
   state.counters["cmos_readings"] = CmosReadCount;
 }
-BENCHMARK(BM_WholeTick)->ArgName("read_bios")->Arg(0)->Arg(1);
+BENCHMARK(BM_WholeTick)->ArgNames({"read_bios", "after_paint"})->ArgsProduct({{0, 1}, {1, 0}});
 
 // A window of two plain 4 by 4 tables and a line edit.
 class BareWindow {
@@ -115,7 +117,9 @@ void BM_BareCellWrites(benchmark::State& state) {
     PaintUntimed(state);
   }
 }
-BENCHMARK(BM_BareCellWrites)->ArgName("count_changes")->Arg(0)->Arg(1);
+BENCHMARK(BM_BareCellWrites)
+    ->ArgNames({"count_changes", "after_paint"})
+    ->ArgsProduct({{0, 1}, {1, 0}});
 
 }  // namespace
 }  // namespace kronvel
