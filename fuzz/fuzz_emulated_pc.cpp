@@ -22,6 +22,10 @@
 #include "platform/services.h"
 #include "platform/time_source.h"
 
+#include "require.h"
+
+using kronvel::fuzz::Require;
+
 namespace {
 
 using namespace kronvel;
@@ -29,10 +33,6 @@ using namespace std::chrono;
 
 // Far beyond any test, and well inside the 292 years that nanoseconds hold.
 constexpr nanoseconds kLongestRun = hours{24 * 366 * 150};
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
 
 MachineConfig PowerOnSetting(FuzzedDataProvider& in) {
   MachineConfig config;

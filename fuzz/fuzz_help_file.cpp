@@ -8,13 +8,9 @@
 
 #include "help/help_document.h"
 
-namespace {
+#include "require.h"
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using kronvel::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kronvel;
