@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QPalette>
+#include <QRect>
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTimer>
@@ -19,6 +20,10 @@ constexpr int kClientHeight = 409;
 constexpr int kTimerIntervalMs = 1000;
 constexpr int kGridSize = 4;  // a title row and column, three rows and columns of values
 constexpr int kValuesPerSide = 3;
+constexpr int kFontPixels = 13;  // the program's bold screen font
+// The two grids where the program has its date and time grids.
+constexpr QRect kFirstGrid{16, 8, 393, 105};
+constexpr int kGridSpacing = 120;
 const QColor kSilver(192, 192, 192);
 
 // Two grids of nine value cells each, and the count that the timer writes into them.
@@ -27,7 +32,7 @@ class BareWindow : public QMainWindow {
   BareWindow() {
     setWindowTitle(QStringLiteral("Bare window"));
     QFont font(QStringLiteral("DejaVu Sans Condensed"));
-    font.setPixelSize(13);
+    font.setPixelSize(kFontPixels);
     font.setBold(true);
     setFont(font);
     setPalette(QPalette(kSilver));
@@ -37,7 +42,7 @@ class BareWindow : public QMainWindow {
     setCentralWidget(client);
     for (int g = 0; g < 2; ++g) {
       auto* grid = new QTableWidget(kGridSize, kGridSize, client);
-      grid->setGeometry(16, 8 + 120 * g, 393, 105);
+      grid->setGeometry(kFirstGrid.translated(0, kGridSpacing * g));
       for (int row = 1; row < kGridSize; ++row) {
         for (int col = 1; col < kGridSize; ++col) {
           auto* item = new QTableWidgetItem;
