@@ -57,8 +57,8 @@ struct PcOp {
   uint16_t port = 0;  // in, out
   uint8_t value = 0;  // in: the byte returned; out: the byte written
   uint8_t vector = 0;
-  Regs regsIn;                    // intr: as the caller passed them
-  Regs regsOut;                   // intr: as the service left them
+  Regs regsIn{};                  // intr: as the caller passed them
+  Regs regsOut{};                 // intr: as the service left them
   bool interruptsEnabled = true;  // the interrupt flag at the op (after it, for cli and sti)
 
   // The function number the caller passed in AH.

@@ -29,7 +29,9 @@ TEST(EndToEndTest, CorrectionCarriesTheCenturyByteInRamIntoTheNewCentury) {
     machine.Second();
     const std::string year = machine->Grd1->Cells(3, 2).toStdString();
     if (years.empty() || years.back() != year) years.push_back(year);
-    if (year == "1900") EXPECT_EQ(machine->Grd1->Cells(1, 2), "01") << "the chip rolled over";
+    if (year == "1900") {
+      EXPECT_EQ(machine->Grd1->Cells(1, 2), "01") << "the chip rolled over";
+    }
   }
   EXPECT_THAT(years, ::testing::ElementsAre("1999", "1900", "2000"));
   EXPECT_EQ(machine.pc().cmos(rtc::kCentury), 0x20);

@@ -106,7 +106,9 @@ TEST_P(MainWindowLayoutTest, ControlHasItsPlaceCaptionHintAndInitialState) {
   EXPECT_EQ(widget->toolTip(), QString::fromLatin1(c.hint));
   EXPECT_EQ(widget->isEnabled(), c.enabled);
   EXPECT_FALSE(widget->isHidden());
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) EXPECT_FALSE(button->isChecked());
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    EXPECT_FALSE(button->isChecked());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, MainWindowLayoutTest, ::testing::ValuesIn(kControls));
@@ -211,7 +213,7 @@ TEST_F(MainWindowTest, MenuHasItsCaptionsInOrderWithoutShortcuts) {
     SCOPED_TRACE(items[i].name);
     EXPECT_EQ(actions[i]->objectName(), items[i].name);
     EXPECT_EQ(actions[i]->text(), items[i].caption);
-    EXPECT_EQ(actions[i]->parentWidget()->objectName(), items[i].under);
+    EXPECT_EQ(qobject_cast<QWidget*>(actions[i]->parent())->objectName(), items[i].under);
     EXPECT_EQ(actions[i]->isEnabled(), items[i].enabled);
     EXPECT_TRUE(actions[i]->shortcut().isEmpty());
     EXPECT_FALSE(actions[i]->text().contains('&'));
