@@ -103,9 +103,9 @@ std::vector<PcOp> RecordingPc::ops(OpKind kind) const {
   return selected;
 }
 
-std::vector<PcOp> RecordingPc::calls(uint8_t vector, uint8_t function) const {
+std::vector<PcOp> ServiceCalls(std::span<const PcOp> trace, uint8_t vector, uint8_t function) {
   std::vector<PcOp> selected;
-  for (const PcOp& op : trace_) {
+  for (const PcOp& op : trace) {
     if (op.kind == OpKind::kIntr && op.vector == vector && op.function() == function) {
       selected.push_back(op);
     }

@@ -73,6 +73,8 @@ std::string ToString(const PcOp& op);
 std::string ToString(const Regs& regs);
 // The ops joined by spaces, with a run of n equal ops written "op*n".
 std::string Summarize(std::span<const PcOp> ops);
+// The calls of one service (vector and AH) in a trace, in order.
+std::vector<PcOp> ServiceCalls(std::span<const PcOp> trace, uint8_t vector, uint8_t function);
 
 // Readable failure messages in GoogleTest.
 void PrintTo(const PcOp& op, std::ostream* os);
@@ -109,7 +111,9 @@ class RecordingPc final : public Pc {
   std::vector<PcOp> ops(OpKind kind) const;
   std::vector<PcOp> interrupts() const { return ops(OpKind::kIntr); }
   // The calls of one service, in order.
-  std::vector<PcOp> calls(uint8_t vector, uint8_t function) const;
+  std::vector<PcOp> calls(uint8_t vector, uint8_t function) const {
+    return ServiceCalls(trace_, vector, function);
+  }
   std::string summary() const { return Summarize(trace_); }
   void clearTrace() { trace_.clear(); }
   // The interrupt flag as the last CLI or STI left it; a machine starts with it set.

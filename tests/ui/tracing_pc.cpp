@@ -2,16 +2,6 @@
 
 namespace kronvel::testing {
 
-std::vector<PcOp> TracingPc::calls(uint8_t vector, uint8_t function) const {
-  std::vector<PcOp> found;
-  for (const PcOp& op : trace_) {
-    if (op.kind == OpKind::kIntr && op.vector == vector && op.function() == function) {
-      found.push_back(op);
-    }
-  }
-  return found;
-}
-
 uint8_t TracingPc::in(uint16_t port) {
   const uint8_t value = machine_.in(port);
   trace_.push_back({.kind = OpKind::kIn, .port = port, .value = value});

@@ -16,7 +16,9 @@ class TracingPc final : public Pc {
   const std::vector<PcOp>& trace() const { return trace_; }
   void clearTrace() { trace_.clear(); }
   // The service calls of one function, in order.
-  std::vector<PcOp> calls(uint8_t vector, uint8_t function) const;
+  std::vector<PcOp> calls(uint8_t vector, uint8_t function) const {
+    return ServiceCalls(trace_, vector, function);
+  }
 
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
