@@ -9,6 +9,7 @@ CMAKE_FLAGS ?=
 ASAN_BUILD_DIR ?= build-asan
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 20
+PACKAGE_BUILD_DIR ?= build-package
 
 # Any report fails the test that caused it. Leaks count too: the suppressions
 # cover only libraries outside the project.
@@ -17,7 +18,8 @@ SANITIZER_ENV = \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup configure build run test test-unit test-sanitize test-fuzz bench clean
+.PHONY: all setup configure build run test test-unit test-sanitize test-fuzz test-package package \
+  bench clean
 
 all: build
 
@@ -38,6 +40,7 @@ test:
 	@$(MAKE) --no-print-directory test-unit
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-fuzz
+	@$(MAKE) --no-print-directory test-package
 
 test-unit: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -54,6 +57,25 @@ test-fuzz: setup
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
 	@fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
+# The Debian package kronvel_<version>_<arch>.deb in $(PACKAGE_BUILD_DIR): a
+# Release build for /usr with Debian's hardening flags, packed by CPack.
+PACKAGE_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
+package: setup
+	@cmake -S . -B $(PACKAGE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DKRONVEL_BUILD_TESTS=OFF -DKRONVEL_BUILD_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(PACKAGE_FLAGS) CXXFLAGS) $$($(PACKAGE_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(PACKAGE_FLAGS) LDFLAGS)" $(CMAKE_FLAGS) > /dev/null
+	@cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS)
+	@rm -f $(PACKAGE_BUILD_DIR)/*.deb
+	@cd $(PACKAGE_BUILD_DIR) && cpack -G DEB > cpack.log || { cat cpack.log; exit 1; }
+	@ls $(PACKAGE_BUILD_DIR)/*.deb
+
+# Unpacks the package into a scratch root, validates it and runs the programs
+# from there.
+test-package: package
+	@tests/package/check_package.sh $(PACKAGE_BUILD_DIR)/*.deb
+
 # Performance figures beside a bare Qt window (several minutes; not part of
 # `make test`): a Release build in its own directory, see scripts/measure.
 BENCH_BUILD_DIR ?= build-release
@@ -62,4 +84,4 @@ bench: setup
 	@BUILD_DIR=$(BENCH_BUILD_DIR) scripts/measure
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(PACKAGE_BUILD_DIR)

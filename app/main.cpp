@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "first_paint_report.h"
+#include "help_file_report.h"
 #include "no_display_guard.h"
 #include "platform/emulated_pc.h"
 #include "platform/machine_config.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   EmulatedPc pc(realTime, std::get<MachineConfig>(config));
 
   SetHelpFile(QStringLiteral("kronvel2.HLP"));
+  ReportHelpFile(HelpFile());
   Form1 = new TForm1(pc, QCoreApplication::arguments().mid(1));
   Form1->setWindowIconText(ApplicationTitle());
   AboutBox = new TAboutBox();

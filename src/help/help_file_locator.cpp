@@ -10,7 +10,14 @@ namespace kronvel {
 
 QStringList HelpFileDirectories() {
   QStringList directories;
-  if (QCoreApplication::instance()) directories << QCoreApplication::applicationDirPath();
+  if (QCoreApplication::instance()) {
+    const QString programDir = QCoreApplication::applicationDirPath();
+    directories << programDir;
+    // The data directory beside the program's own, wherever the installed tree
+    // was put: an unpacked package finds its help file before any other copy.
+    directories << QDir::cleanPath(programDir +
+                                   QStringLiteral("/" KRONVEL_HELP_DATA_DIR_FROM_PROGRAM));
+  }
   directories << QStringLiteral(KRONVEL_HELP_DATA_DIR);
   return directories;
 }

@@ -7,7 +7,8 @@
 namespace kronvel {
 
 // Where a bare help file name is looked for, in this order: the program's own
-// directory, then the installed data directory. Never the working directory:
+// directory, the data directory of the tree the program is installed in, then
+// the data directory of the configured install prefix. Never the working directory:
 // whoever starts the program must not be able to slip a help file in there.
 QStringList HelpFileDirectories();
 

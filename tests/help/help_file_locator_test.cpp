@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace kronvel {
@@ -90,12 +91,18 @@ TEST_F(HelpFileLocator, SkipsADirectoryOfThatName) {
   EXPECT_EQ(FindHelpFile(QStringLiteral("kronvel2.HLP"), Directories()), installed);
 }
 
-TEST(HelpFileDirectories, AreTheProgramsDirectoryThenTheInstalledDataDirectory) {
+TEST(HelpFileDirectories, AreTheProgramsDirectoryThenItsTreesDataDirectoryThenThePrefixs) {
   const QStringList directories = HelpFileDirectories();
-  ASSERT_EQ(directories.size(), 2);
-  EXPECT_EQ(directories[0], QCoreApplication::applicationDirPath());
-  EXPECT_TRUE(QDir::isAbsolutePath(directories[1])) << directories[1].toStdString();
+  ASSERT_EQ(directories.size(), 3);
+  const QString programDir = QCoreApplication::applicationDirPath();
+  EXPECT_EQ(directories[0], programDir);
+  // bin/../share/kronvel of wherever the tree is, with no ".." left in it.
+  EXPECT_EQ(directories[1], QDir::cleanPath(directories[1])) << directories[1].toStdString();
+  EXPECT_TRUE(directories[1].startsWith(QFileInfo(programDir).path()))
+      << directories[1].toStdString();
   EXPECT_TRUE(directories[1].endsWith(u"/kronvel")) << directories[1].toStdString();
+  EXPECT_TRUE(QDir::isAbsolutePath(directories[2])) << directories[2].toStdString();
+  EXPECT_TRUE(directories[2].endsWith(u"/kronvel")) << directories[2].toStdString();
 }
 
 }  // namespace
