@@ -15,21 +15,28 @@ constexpr int64_t kDay = bios::kTicksPerDay;
 
 // Function 00h reports midnight to whoever reads the count first, and DOS
 // learns of a new day only from that report. The report this read took is
-// handed on, so the DOS date keeps moving. Setting the DOS date also writes the
-// RTC date on an AT; the RTC has rolled over by itself, so what it holds (its
-// century byte included) is put back as it was. A BIOS that reports its clock
-// not operating (carry set) returns no date, and writing those registers back
-// would leave the RTC with a date it never held.
+// handed on, so the DOS date keeps moving. Setting the DOS date also writes
+// the RTC on an AT: DOS 3.3 and later write the whole record, the date and
+// their own time of day. The RTC has rolled over by itself and may hold a test
+// date and time, so what it holds (its century byte included) is put back as
+// it was. A BIOS that reports its clock not operating (carry set) returns no
+// date or time, and writing those registers back would leave the RTC with
+// values it never held.
 void PassMidnightToDos(Pc& pc, uint8_t midnights) {
-  const Regs rtcRead = CallService(pc, kBiosTimeVector, bios::kReadRtcDate);
+  const Regs rtcDateRead = CallService(pc, kBiosTimeVector, bios::kReadRtcDate);
+  const Regs rtcTimeRead = CallService(pc, kBiosTimeVector, bios::kReadRtcTime);
   ClockDate dosDate;
   GetDosDate(pc, dosDate);
   SetDosDate(pc, AddDays(dosDate, midnights));
-  if (rtcRead.carry) return;
+  if (rtcDateRead.carry || rtcTimeRead.carry) return;
   Regs rtcDate;
-  rtcDate.cx = rtcRead.cx;
-  rtcDate.dx = rtcRead.dx;
+  rtcDate.cx = rtcDateRead.cx;
+  rtcDate.dx = rtcDateRead.dx;
   CallService(pc, kBiosTimeVector, bios::kSetRtcDate, rtcDate);
+  Regs rtcTime;  // DL: the daylight-saving bit as read
+  rtcTime.cx = rtcTimeRead.cx;
+  rtcTime.dx = rtcTimeRead.dx;
+  CallService(pc, kBiosTimeVector, bios::kSetRtcTime, rtcTime);
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ void BiosTimeServices::Handle(Regs& regs) {
       return ReadRtcDate(regs);
     case bios::kSetRtcDate:
       return SetRtcDate(regs);
+    case bios::kSetAlarm:
+      return SetAlarm(regs);
+    case bios::kResetAlarm:
+      return ResetAlarm(regs);
     default:
       return;
   }
@@ -86,7 +90,9 @@ bool BiosTimeServices::ClockRuns(uint8_t& regB) {
 // The RTC functions take the chip's bytes as they stand: this BIOS keeps the
 // chip in the BCD 24-hour mode it sets at power-on and converts nothing. When
 // the clock does not run, the read functions set carry and return nothing;
-// the set functions write all the same and set carry.
+// the set functions write all the same and set carry. Real BIOSes differ here
+// (several return the frozen time with carry clear); docs/emulated-pc.md says
+// which behaviour each rule follows.
 
 void BiosTimeServices::ReadRtcTime(Regs& regs) {
   uint8_t regB = 0;
@@ -129,6 +135,31 @@ void BiosTimeServices::SetRtcDate(Regs& regs) {
   WriteCmos(rtc::kYear, regs.cl());
   WriteCmos(rtc::kCentury, regs.ch());
   WriteCmos(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
+}
+
+// The PC/AT BIOS's alarm: CH hours, CL minutes, DH seconds in BCD; carry set
+// when an alarm is already set, which is left as it was. Otherwise the alarm
+// registers are written and the alarm interrupt enabled. The alarm then only
+// raises AF and IRQF in the chip: with no interrupt controller modelled, no
+// interrupt 4Ah follows.
+void BiosTimeServices::SetAlarm(Regs& regs) {
+  uint8_t regB = 0;
+  const bool runs = ClockRuns(regB);
+  if ((regB & rtc::kRegBAlarmInterrupt) != 0) {
+    regs.carry = true;
+    return;
+  }
+  regs.carry = !runs;
+  WriteCmos(rtc::kSecondsAlarm, regs.dh());
+  WriteCmos(rtc::kMinutesAlarm, regs.cl());
+  WriteCmos(rtc::kHoursAlarm, regs.ch());
+  WriteCmos(rtc::kRegB, static_cast<uint8_t>(regB | rtc::kRegBAlarmInterrupt));
+}
+
+void BiosTimeServices::ResetAlarm(Regs& regs) {
+  const uint8_t regB = ReadCmos(rtc::kRegB);
+  WriteCmos(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBAlarmInterrupt));
+  regs.carry = false;
 }
 
 }  // namespace kronvel

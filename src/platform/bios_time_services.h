@@ -9,7 +9,7 @@
 
 namespace kronvel {
 
-// The BIOS time-of-day services, interrupt 1Ah functions 00h-05h. The RTC
+// The BIOS time-of-day services, interrupt 1Ah functions 00h-07h. The RTC
 // functions reach the chip through the machine's own ports, as any program
 // does, so they move the index latch; each leaves the register it touched last
 // selected (see docs/emulated-pc.md).
@@ -24,7 +24,7 @@ class BiosTimeServices {
   // Power-on: the tick count is set from the RTC's time of day (0 when the
   // clock does not run).
   void PowerOn();
-  // Functions other than 00h-05h leave the registers as they are.
+  // Functions other than 00h-07h leave the registers as they are.
   void Handle(Regs& regs);
 
   uint32_t tickCount() const { return ticks_.CountAt(TimerTicksAt(time_.Now())); }
@@ -39,6 +39,8 @@ class BiosTimeServices {
   void SetRtcTime(Regs& regs);
   void ReadRtcDate(Regs& regs);
   void SetRtcDate(Regs& regs);
+  void SetAlarm(Regs& regs);
+  void ResetAlarm(Regs& regs);
 
   uint8_t ReadCmos(uint8_t index);
   void WriteCmos(uint8_t index, uint8_t value);

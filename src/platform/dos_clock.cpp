@@ -68,15 +68,16 @@ void DosClock::SetDate(Regs& regs) {
     regs.setAl(dos::kRejected);
     return;
   }
-  date_ = sys_days{year{static_cast<int>(fullYear)} / month{regs.dh()} / day{regs.dl()}};
   regs.setAl(dos::kAccepted);
-
-  Regs rtc;
-  rtc.setCh(ToPackedBcd(static_cast<int>(fullYear / 100)));
-  rtc.setCl(ToPackedBcd(static_cast<int>(fullYear % 100)));
-  rtc.setDh(ToPackedBcd(regs.dh()));
-  rtc.setDl(ToPackedBcd(regs.dl()));
-  BiosCall(machine_, bios::kSetRtcDate, rtc);
+  if (version_ == DosVersion::kBefore3_3) {
+    date_ = sys_days{year{static_cast<int>(fullYear)} / month{regs.dh()} / day{regs.dl()}};
+    return;
+  }
+  // The record takes the time of day as DOS holds it now; reading it takes any
+  // midnight report with it, so none is left to move the new date on later.
+  const int64_t now = HundredthsOfDayForTicks(ReadTickCount());
+  date_ = sys_days{year{static_cast<int>(fullYear)} / month{regs.dh()} / day{regs.dl()}};
+  WriteRtcRecord(now);
 }
 
 void DosClock::GetTime(Regs& regs) {
@@ -95,6 +96,9 @@ void DosClock::SetTime(Regs& regs) {
     return;
   }
   regs.setAl(dos::kAccepted);
+  // The record takes the date as DOS holds it now, moved on by a midnight
+  // still unreported; before 3.3 setting the count clears that report.
+  if (version_ == DosVersion::k3_3OrLater) ReadTickCount();
   const int64_t hundredths =
       ((regs.ch() * 60 + regs.cl()) * 60 + regs.dh()) * int64_t{100} + regs.dl();
   const uint32_t ticks = TicksForHundredthsOfDay(hundredths);
@@ -102,13 +106,29 @@ void DosClock::SetTime(Regs& regs) {
   count.cx = static_cast<uint16_t>(ticks >> 16);
   count.dx = static_cast<uint16_t>(ticks & 0xFFFF);
   BiosCall(machine_, bios::kSetTickCount, count);
+  if (version_ == DosVersion::k3_3OrLater) WriteRtcRecord(hundredths);
+}
 
-  Regs rtc;
-  rtc.setCh(ToPackedBcd(regs.ch()));
-  rtc.setCl(ToPackedBcd(regs.cl()));
-  rtc.setDh(ToPackedBcd(regs.dh()));
-  rtc.setDl(bios::kStandardTime);
-  BiosCall(machine_, bios::kSetRtcTime, rtc);
+// DOS 3.3 on: the clock driver takes the whole record, so setting the date
+// also writes the time, and setting the time the date (the interrupt list's
+// notes on 2Bh and 2Dh).
+void DosClock::WriteRtcRecord(int64_t hundredthsOfDay) {
+  const int64_t seconds = hundredthsOfDay / 100;
+  Regs time;
+  time.setCh(ToPackedBcd(static_cast<int>(seconds / 3600)));
+  time.setCl(ToPackedBcd(static_cast<int>(seconds / 60 % 60)));
+  time.setDh(ToPackedBcd(static_cast<int>(seconds % 60)));
+  time.setDl(bios::kStandardTime);
+  BiosCall(machine_, bios::kSetRtcTime, time);
+
+  const year_month_day ymd{date_};
+  const int fullYear = static_cast<int>(ymd.year());
+  Regs date;
+  date.setCh(ToPackedBcd(fullYear / 100));
+  date.setCl(ToPackedBcd(fullYear % 100));
+  date.setDh(ToPackedBcd(static_cast<int>(static_cast<unsigned>(ymd.month()))));
+  date.setDl(ToPackedBcd(static_cast<int>(static_cast<unsigned>(ymd.day()))));
+  BiosCall(machine_, bios::kSetRtcDate, date);
 }
 
 }  // namespace kronvel

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/machine_config.h"
 #include "platform/pc.h"
 
 namespace kronvel {
@@ -11,11 +12,12 @@ namespace kronvel {
 // the time of day in the BIOS tick count, which it reads through interrupt 1Ah
 // function 00h like any program. It learns of midnight only from that
 // function's report: a report that another program took first is a day DOS
-// never sees. As DOS 3.3 and later do on an AT, setting the date or time also
-// sets the RTC through the BIOS.
+// never sees. DOS 3.3 and later set the RTC through the BIOS whenever the date
+// or the time is set, with the whole date-and-time record; earlier versions
+// set only their own clock.
 class DosClock {
  public:
-  explicit DosClock(Pc& machine) : machine_(machine) {}
+  DosClock(Pc& machine, DosVersion version) : machine_(machine), version_(version) {}
 
   // Power-on: the date from the RTC through the BIOS, or 1980-01-01 when the
   // clock does not run or holds no DOS date.
@@ -37,8 +39,11 @@ class DosClock {
 
   // The tick count, moving the date on by the midnights the BIOS reports.
   uint32_t ReadTickCount();
+  // The clock driver's write of the RTC: the date and the time of day.
+  void WriteRtcRecord(int64_t hundredthsOfDay);
 
   Pc& machine_;
+  DosVersion version_;
   std::chrono::sys_days date_{};
   bool refusesDates_ = false;
   bool refusesTimes_ = false;

@@ -10,9 +10,9 @@ constexpr uint8_t kFloatingBus = 0xFF;
 
 EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config)
     : time_(time),
-      chip_(config.start.value_or(HostLocalNow()), config.century),
+      chip_(config.start.value_or(HostLocalNow()), {config.century, config.daylightSavingSpring}),
       bios_(*this, time_, config.midnight),
-      dos_(*this),
+      dos_(*this, config.dos),
       power_(config.power, config.powerCycle, config.powerUnload) {
   chip_.SetUpdateFlagStuck(config.updateFlagStuck);
   chip_.SetOscillatorStopped(time_.Now(), config.clockStopped);

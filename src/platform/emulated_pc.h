@@ -42,6 +42,11 @@ class EmulatedPc final : public Pc {
   // register is selected, no report taken).
   uint8_t cmos(uint8_t index) const { return chip_.Peek(index, time_.Now()); }
   uint8_t selectedRtcIndex() const { return chip_.selectedIndex(); }
+  // The RTC's interrupt line (IRQ8) as a level: register C's IRQF. No
+  // interrupt controller is modelled, so nothing is called when it is raised.
+  bool rtcInterruptRequested() const {
+    return (cmos(rtc::kRegC) & rtc::kRegCInterruptRequest) != 0;
+  }
   bool nmiMasked() const { return chip_.nmiMasked(); }
   bool interruptsEnabled() const { return interruptsEnabled_; }
   uint32_t tickCount() const { return bios_.tickCount(); }

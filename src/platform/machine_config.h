@@ -17,6 +17,16 @@ enum class CenturyMode { kRam, kChip };
 // (early BIOSes) or the number of midnights passed (later ones).
 enum class MidnightReport { kFlag, kCount };
 
+// The Sunday in April on which the chip's daylight saving (DSE) goes from
+// 01:59:59 to 03:00:00: the last (the MC146818A's data sheet) or the first
+// (the later DS12887's). Both fall back on the last Sunday of October.
+enum class DaylightSavingSpring { kLastSundayOfApril, kFirstSundayOfApril };
+
+// Whether setting the DOS date or time also sets the CMOS clock: DOS 3.3 and
+// later write the whole date-and-time record through the BIOS, earlier DOS
+// versions only their own clock.
+enum class DosVersion { kBefore3_3, k3_3OrLater };
+
 // The environment variable that sets the emulated machine.
 inline constexpr const char* kMachineVariable = "KRONVEL_MACHINE";
 
@@ -29,6 +39,10 @@ struct MachineConfig {
   // The power manager's state at start; unset means no power manager installed.
   std::optional<uint8_t> power = 3;
   MidnightReport midnight = MidnightReport::kFlag;
+  // Traits a machine profile chooses; the defaults are the AT's chip and a DOS
+  // of the Windows 3.1 era.
+  DaylightSavingSpring daylightSavingSpring = DaylightSavingSpring::kLastSundayOfApril;
+  DosVersion dos = DosVersion::k3_3OrLater;
 
   // Faults, for tests and for trying the program on a troubled machine.
   bool updateFlagStuck = false;  // UIP reads 1 every time

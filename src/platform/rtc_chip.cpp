@@ -1,12 +1,42 @@
 #include "platform/rtc_chip.h"
 
+#include <algorithm>
+
 #include "platform/bcd_digits.h"
 
 namespace kronvel {
 namespace {
 
 using std::chrono::nanoseconds;
-constexpr std::chrono::seconds kUpdatePeriod{1};
+constexpr nanoseconds kUpdatePeriod = std::chrono::seconds{1};
+constexpr int64_t kNanosPerSecond = 1'000'000'000;
+constexpr int64_t kTimeBaseHz = 32768;
+
+// Periodic taps, in cycles of the 32.768 kHz time base, by RS3-RS0: none for
+// 0000; 0001 and 0010 give 256 and 128 Hz on this time base, as 1000 and 1001
+// do; 0011 to 1111 give 8192 Hz (122.070 us) down to 2 Hz (500 ms).
+constexpr int64_t PeriodicTapCycles(uint8_t rate) {
+  if (rate == 0) return 0;
+  if (rate <= 2) return int64_t{64} << rate;
+  return int64_t{1} << (rate - 1);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+nanoseconds PositionInSecond(nanoseconds sincePhase) {
+  const nanoseconds r = sincePhase % kUpdatePeriod;
+  return r < nanoseconds{0} ? r + kUpdatePeriod : r;
+}
+
+// Cycles of the time base in `span`, split so that centuries do not overflow.
+int64_t TimeBaseCycles(nanoseconds span) {
+  const int64_t ns = span.count();
+  const int64_t seconds = FloorDiv(ns, kNanosPerSecond);
+  const int64_t rest = ns - seconds * kNanosPerSecond;
+  return seconds * kTimeBaseHz + rest * kTimeBaseHz / kNanosPerSecond;
+}
 
 RtcCountingBytes CountingBytes(const std::array<uint8_t, rtc::kCmosSize>& ram) {
   return {ram[rtc::kSeconds],    ram[rtc::kMinutes], ram[rtc::kHours], ram[rtc::kDayOfWeek],
@@ -25,8 +55,8 @@ void StoreCountingBytes(std::array<uint8_t, rtc::kCmosSize>& ram, const RtcCount
 
 }  // namespace
 
-RtcChip::RtcChip(std::chrono::local_time<std::chrono::seconds> start, CenturyMode century)
-    : century_(century) {
+RtcChip::RtcChip(std::chrono::local_time<std::chrono::seconds> start, RtcChipModel model)
+    : model_(model), phase_(-kUpdateCycle) {
   using namespace std::chrono;
   const local_days day = floor<days>(start);
   const year_month_day date{day};
@@ -52,7 +82,10 @@ void RtcChip::Select(uint8_t indexPortByte) {
 
 uint8_t RtcChip::ReadData(nanoseconds now) {
   Sync(now);
-  return Register(index_, now);
+  const uint8_t value = Register(index_, now);
+  // "All flag bits are cleared after register C is read."
+  if (index_ == rtc::kRegC) flags_ = 0;
+  return value;
 }
 
 void RtcChip::WriteData(nanoseconds now, uint8_t value) {
@@ -68,23 +101,34 @@ uint8_t RtcChip::Peek(uint8_t index, nanoseconds now) const {
 
 void RtcChip::SetOscillatorStopped(nanoseconds now, bool stopped) {
   Sync(now);
+  const bool ran = ChainRuns();
   oscillatorStopped_ = stopped;
+  ChainChanged(ran, now);
 }
 
 void RtcChip::Sync(nanoseconds now) {
-  const int64_t due = UpdatesDueAt(now);
-  if (due <= applied_) return;
-  // Updates that fall while the chip is not counting (SET, divider, oscillator)
-  // are lost, as on the chip: time does not catch up afterwards.
-  if (Counting()) {
-    RtcCountingBytes bytes = CountingBytes(ram_);
-    const int64_t centuries = AdvanceRtcCounting(bytes, Mode(), due - applied_);
-    StoreCountingBytes(ram_, bytes);
-    if (century_ == CenturyMode::kChip && centuries > 0) {
-      ram_[rtc::kCentury] = AdvanceCenturyByte(ram_[rtc::kCentury], Mode(), centuries);
+  if (now < synced_) return;
+  // Nothing rises while the chain stands; updates that fall while SET holds
+  // them are lost, as on the chip: time does not catch up afterwards.
+  if (ChainRuns()) {
+    // "PF is set to a 1 independent of the state of the PIE bit" at each edge of the tap.
+    if (PeriodicEdgeBetween(synced_, now)) flags_ |= rtc::kRegCPeriodic;
+    const int64_t due = UpdatesDueAt(now);
+    if (due > applied_ && Counting()) {
+      RtcCountingBytes bytes = CountingBytes(ram_);
+      const RtcUpdatesDone done = ApplyRtcUpdates(bytes, fallBackDone_, UpdateRules(), due - applied_);
+      StoreCountingBytes(ram_, bytes);
+      if (model_.century == CenturyMode::kChip && done.centuries > 0) {
+        ram_[rtc::kCentury] = AdvanceCenturyByte(ram_[rtc::kCentury], Mode(), done.centuries);
+      }
+      // "UF is set after each update cycle"; AF when "the current time has
+      // matched the alarm time".
+      flags_ |= rtc::kRegCUpdateEnded;
+      if (done.alarmMatched) flags_ |= rtc::kRegCAlarm;
     }
+    applied_ = std::max(applied_, due);
   }
-  applied_ = due;
+  synced_ = now;
 }
 
 uint8_t RtcChip::Register(uint8_t index, nanoseconds now) const {
@@ -92,8 +136,11 @@ uint8_t RtcChip::Register(uint8_t index, nanoseconds now) const {
     case rtc::kRegA:
       return static_cast<uint8_t>((ram_[rtc::kRegA] & ~rtc::kRegAUpdateInProgress) |
                                   (UpdateInProgress(now) ? rtc::kRegAUpdateInProgress : 0));
-    case rtc::kRegC:
-      return 0;  // no interrupt sources are modelled, so no flags are ever raised
+    case rtc::kRegC: {
+      // "IRQF = PF x PIE + AF x AIE + UF x UIE": each flag sits at its enable's bit.
+      const bool request = (flags_ & ram_[rtc::kRegB] & rtc::kRegBInterruptEnables) != 0;
+      return static_cast<uint8_t>(flags_ | (request ? rtc::kRegCInterruptRequest : 0));
+    }
     case rtc::kRegD:
       return oscillatorStopped_ ? 0 : rtc::kRegDValidRamAndTime;
     default:
@@ -104,14 +151,17 @@ uint8_t RtcChip::Register(uint8_t index, nanoseconds now) const {
 void RtcChip::Store(uint8_t index, uint8_t value, nanoseconds now) {
   switch (index) {
     case rtc::kRegA: {
-      const bool wasRunning = DividerRuns();
+      const bool ran = ChainRuns();
       ram_[rtc::kRegA] = value & ~rtc::kRegAUpdateInProgress;  // UIP is read-only
-      if (!wasRunning && DividerRuns()) {
-        phase_ = now + kFirstUpdateAfterReset - kUpdatePeriod;
-        applied_ = 0;
-      }
+      ChainChanged(ran, now);
       return;
     }
+    case rtc::kRegB:
+      // UIE "is cleared when the SET bit goes high".
+      ram_[rtc::kRegB] = (value & rtc::kRegBSet) != 0
+                             ? static_cast<uint8_t>(value & ~rtc::kRegBUpdateEndedInterrupt)
+                             : value;
+      return;
     case rtc::kRegC:
     case rtc::kRegD:
       return;  // read-only
@@ -120,29 +170,57 @@ void RtcChip::Store(uint8_t index, uint8_t value, nanoseconds now) {
   }
 }
 
-int64_t RtcChip::UpdatesDueAt(nanoseconds now) const {
-  return (now - phase_) / kUpdatePeriod;
+void RtcChip::ChainChanged(bool ran, nanoseconds now) {
+  const bool runs = ChainRuns();
+  if (ran && !runs) heldPosition_ = PositionInSecond(now - phase_);
+  // "A pattern of 11X ... holds the countdown chain in reset": taken up again,
+  // it begins its first update half a second later.
+  if ((ram_[rtc::kRegA] & rtc::kRegADividerReset) == rtc::kRegADividerReset) {
+    heldPosition_ = kUpdatePeriod - kFirstUpdateAfterReset;
+  }
+  if (!ran && runs) {
+    phase_ = now - heldPosition_;
+    applied_ = UpdatesDueAt(now);
+  }
 }
 
-bool RtcChip::DividerRuns() const {
-  return (ram_[rtc::kRegA] & rtc::kRegADividerMask) == rtc::kRegADivider32kHz;
+int64_t RtcChip::UpdatesDueAt(nanoseconds now) const {
+  return FloorDiv((now - phase_ - kUpdateCycle).count(), nanoseconds{kUpdatePeriod}.count());
+}
+
+bool RtcChip::PeriodicEdgeBetween(nanoseconds from, nanoseconds to) const {
+  const int64_t tap = PeriodicTapCycles(ram_[rtc::kRegA] & rtc::kRegARateMask);
+  if (tap == 0 || to <= from) return false;
+  return FloorDiv(TimeBaseCycles(to - phase_), tap) > FloorDiv(TimeBaseCycles(from - phase_), tap);
+}
+
+bool RtcChip::ChainRuns() const {
+  // "A pattern of 010 is the only combination of bits that turn the oscillator
+  // on and allow the RTC to keep time."
+  return !oscillatorStopped_ &&
+         (ram_[rtc::kRegA] & rtc::kRegADividerMask) == rtc::kRegADivider32kHz;
 }
 
 bool RtcChip::Counting() const {
-  return !oscillatorStopped_ && DividerRuns() && (ram_[rtc::kRegB] & rtc::kRegBSet) == 0;
+  return ChainRuns() && (ram_[rtc::kRegB] & rtc::kRegBSet) == 0;
 }
 
 bool RtcChip::UpdateInProgress(nanoseconds now) const {
   if (updateFlagStuck_) return true;
   // "UIP is cleared by setting SET"; a chip that does not count never updates.
   if (!Counting()) return false;
-  const nanoseconds intoSecond = (now - phase_) % kUpdatePeriod;
-  return intoSecond >= kUpdatePeriod - kUpdateLead - kUpdateCycle;
+  const nanoseconds position = PositionInSecond(now - phase_);
+  return position >= kUpdatePeriod - kUpdateLead || position < kUpdateCycle;
 }
 
 RtcDataMode RtcChip::Mode() const {
   const uint8_t b = ram_[rtc::kRegB];
   return {(b & rtc::kRegBBinary) != 0, (b & rtc::kRegB24Hour) != 0};
+}
+
+RtcUpdateRules RtcChip::UpdateRules() const {
+  return {Mode(), (ram_[rtc::kRegB] & rtc::kRegBDaylightSaving) != 0, model_.spring,
+          {ram_[rtc::kSecondsAlarm], ram_[rtc::kMinutesAlarm], ram_[rtc::kHoursAlarm]}};
 }
 
 }  // namespace kronvel

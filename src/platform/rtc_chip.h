@@ -7,16 +7,24 @@
 #include "platform/machine_config.h"
 #include "platform/rtc_counting.h"
 #include "platform/rtc_registers.h"
+#include "platform/rtc_updates.h"
 
 namespace kronvel {
 
+// What sets one compatible chip apart from another.
+struct RtcChipModel {
+  CenturyMode century = CenturyMode::kRam;
+  DaylightSavingSpring spring = DaylightSavingSpring::kLastSundayOfApril;  // MC146818A
+};
+
 // An MC146818-compatible real-time clock with its CMOS RAM, behind the index
-// and data ports. The counting registers are brought up to date lazily, at each
-// data-port access, from the number of once-a-second updates due since the last.
+// and data ports. Its state is brought up to date lazily, at each data-port
+// access, from the time since the last: the updates due (the counting
+// registers, UF, AF) and the edges of the periodic tap (PF).
 class RtcChip {
  public:
   // "The update cycle begins 244 us after UIP rises and takes 1984 us" (32.768
-  // kHz time base); the registers show the new second when UIP falls.
+  // kHz time base); the registers show the new second when the cycle ends.
   static constexpr std::chrono::nanoseconds kUpdateLead = std::chrono::microseconds{244};
   static constexpr std::chrono::nanoseconds kUpdateCycle = std::chrono::microseconds{1984};
   // "The first update cycle begins one-half second later" after the divider
@@ -25,7 +33,7 @@ class RtcChip {
 
   // The chip at power-on shows `start`, BCD 24-hour, and its first update
   // completes one second later.
-  RtcChip(std::chrono::local_time<std::chrono::seconds> start, CenturyMode century);
+  RtcChip(std::chrono::local_time<std::chrono::seconds> start, RtcChipModel model);
 
   // Port 70h: bit 7 is the NMI mask, the rest selects the register.
   void Select(uint8_t indexPortByte);
@@ -47,20 +55,29 @@ class RtcChip {
   void Sync(std::chrono::nanoseconds now);
   uint8_t Register(uint8_t index, std::chrono::nanoseconds now) const;
   void Store(uint8_t index, uint8_t value, std::chrono::nanoseconds now);
+  // Keeps the divider chain's place across a stop and takes it up again.
+  void ChainChanged(bool ran, std::chrono::nanoseconds now);
 
   int64_t UpdatesDueAt(std::chrono::nanoseconds now) const;
-  bool DividerRuns() const;
+  bool PeriodicEdgeBetween(std::chrono::nanoseconds from, std::chrono::nanoseconds to) const;
+  bool ChainRuns() const;
   bool Counting() const;
   bool UpdateInProgress(std::chrono::nanoseconds now) const;
   RtcDataMode Mode() const;
+  RtcUpdateRules UpdateRules() const;
 
   std::array<uint8_t, rtc::kCmosSize> ram_{};
-  CenturyMode century_;
+  RtcChipModel model_;
   uint8_t index_ = rtc::kRegD;
   bool nmiMasked_ = false;
-  // Updates fall at phase_ + k seconds; applied_ is the last k accounted for.
-  std::chrono::nanoseconds phase_{0};
+  // Update k begins at phase_ + k seconds; applied_ is the last k accounted for.
+  std::chrono::nanoseconds phase_;
   int64_t applied_ = 0;
+  std::chrono::nanoseconds synced_{0};  // the instant the state was brought up to
+  // Where in its second the divider chain stands while it does not run.
+  std::chrono::nanoseconds heldPosition_{0};
+  uint8_t flags_ = 0;          // register C's PF, AF and UF
+  bool fallBackDone_ = false;  // this day's autumn daylight-saving change is made
   bool updateFlagStuck_ = false;
   bool oscillatorStopped_ = false;
 };

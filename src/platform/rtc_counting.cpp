@@ -190,4 +190,33 @@ uint8_t AdvanceCenturyByte(uint8_t century, RtcDataMode mode, int64_t carries) {
   return century;
 }
 
+int RtcDecode(uint8_t byte, RtcDataMode mode) {
+  return Decode(byte, mode);
+}
+
+uint8_t RtcHourByte(int hour, RtcDataMode mode) {
+  if (mode.hour24) return Encode(hour, mode);
+  const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+  return static_cast<uint8_t>(Encode(hour12, mode) | (hour >= 12 ? rtc::kHourPm : 0));
+}
+
+std::optional<int> RtcSecondOfDay(const RtcCountingBytes& bytes, RtcDataMode mode) {
+  const int seconds = Decode(bytes.seconds, mode);
+  const int minutes = Decode(bytes.minutes, mode);
+  if (seconds > 59 || Encode(seconds, mode) != bytes.seconds || minutes > 59 ||
+      Encode(minutes, mode) != bytes.minutes) {
+    return std::nullopt;
+  }
+  for (int hour = 0; hour < 24; ++hour) {
+    if (RtcHourByte(hour, mode) == bytes.hours) return (hour * 60 + minutes) * 60 + seconds;
+  }
+  return std::nullopt;
+}
+
+void SetRtcTimeOfDay(RtcCountingBytes& bytes, RtcDataMode mode, int secondOfDay) {
+  bytes.seconds = Encode(secondOfDay % 60, mode);
+  bytes.minutes = Encode(secondOfDay / 60 % 60, mode);
+  bytes.hours = RtcHourByte(secondOfDay / 3600, mode);
+}
+
 }  // namespace kronvel

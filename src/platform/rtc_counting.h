@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace kronvel {
 
@@ -39,5 +40,18 @@ int64_t AdvanceRtcCounting(RtcCountingBytes& bytes, RtcDataMode mode, int64_t up
 
 // The century byte carried on by a chipset: `carries` steps of 00-99.
 uint8_t AdvanceCenturyByte(uint8_t century, RtcDataMode mode, int64_t carries);
+
+inline constexpr int kRtcSecondsPerDay = 24 * 60 * 60;
+
+// A register's value as the chip reads it: binary, or BCD digit by digit.
+int RtcDecode(uint8_t byte, RtcDataMode mode);
+// The byte of the hours register for `hour` (0-23) in the mode's form.
+uint8_t RtcHourByte(int hour, RtcDataMode mode);
+// The time of day the counting registers show, in seconds since midnight;
+// none while one of them holds a byte that is not the proper form of a value
+// in its range.
+std::optional<int> RtcSecondOfDay(const RtcCountingBytes& bytes, RtcDataMode mode);
+// Writes a time of day into the hours, minutes and seconds, in proper form.
+void SetRtcTimeOfDay(RtcCountingBytes& bytes, RtcDataMode mode, int secondOfDay);
 
 }  // namespace kronvel

@@ -32,10 +32,16 @@ inline constexpr uint8_t kRegAUpdateInProgress = 0x80;  // UIP
 inline constexpr uint8_t kRegADividerMask = 0x70;
 inline constexpr uint8_t kRegADivider32kHz = 0x20;
 inline constexpr uint8_t kRegADividerReset = 0x60;
+// RS3-RS0: the tap of the divider chain that raises the periodic flag; 0000: none.
+inline constexpr uint8_t kRegARateMask = 0x0F;
 // 32.768 kHz time base, 1024 Hz periodic rate: what the PC/AT BIOS sets.
 inline constexpr uint8_t kRegAPowerOn = 0x26;
 
-inline constexpr uint8_t kRegBSet = 0x80;             // SET: updates stopped
+inline constexpr uint8_t kRegBSet = 0x80;                 // SET: updates stopped
+inline constexpr uint8_t kRegBPeriodicInterrupt = 0x40;   // PIE
+inline constexpr uint8_t kRegBAlarmInterrupt = 0x20;      // AIE
+inline constexpr uint8_t kRegBUpdateEndedInterrupt = 0x10;  // UIE
+inline constexpr uint8_t kRegBInterruptEnables = 0x70;    // PIE, AIE, UIE
 inline constexpr uint8_t kRegBBinary = 0x04;          // DM: binary, not BCD
 inline constexpr uint8_t kRegB24Hour = 0x02;          // 24/12
 inline constexpr uint8_t kRegBDaylightSaving = 0x01;  // DSE
@@ -43,7 +49,18 @@ inline constexpr uint8_t kHourPm = 0x80;              // PM flag of the 12-hour 
 // BCD, 24-hour form, no interrupts: what the PC/AT BIOS sets.
 inline constexpr uint8_t kRegBPowerOn = kRegB24Hour;
 
+// Register C's flags sit at the bit of their enable in register B.
+inline constexpr uint8_t kRegCInterruptRequest = 0x80;  // IRQF: the IRQ8 line
+inline constexpr uint8_t kRegCPeriodic = 0x40;          // PF
+inline constexpr uint8_t kRegCAlarm = 0x20;             // AF
+inline constexpr uint8_t kRegCUpdateEnded = 0x10;       // UF
+inline constexpr uint8_t kRegCFlags = 0x70;             // PF, AF, UF
+
 inline constexpr uint8_t kRegDValidRamAndTime = 0x80;  // VRT
+
+// "The don't-care code is any hexadecimal byte from C0 to FF": an alarm byte
+// with its two top bits set matches every value.
+inline constexpr uint8_t kAlarmDontCare = 0xC0;
 
 // First index of the battery-backed RAM after the clock's own registers.
 inline constexpr uint8_t kFirstRamByte = 0x0E;

@@ -12,6 +12,8 @@ inline constexpr uint8_t kReadRtcTime = 0x02;
 inline constexpr uint8_t kSetRtcTime = 0x03;
 inline constexpr uint8_t kReadRtcDate = 0x04;
 inline constexpr uint8_t kSetRtcDate = 0x05;
+inline constexpr uint8_t kSetAlarm = 0x06;
+inline constexpr uint8_t kResetAlarm = 0x07;
 
 // The tick count since midnight returns to 0 at this value: one day of
 // 1193182/65536 Hz ticks.

@@ -104,7 +104,12 @@ void StartSimulation() {
   // after it takes the moved count without counting the jump.
   TickTimer->Mark(pc);
   SetBiosTime(pc, TestTime);
-  if (ChangeDosAtStart) SetDosTime(pc, TestTime);
+  if (ChangeDosAtStart) {
+    SetDosTime(pc, TestTime);
+    // DOS 3.3 and later write their own date into the RTC with the time; one
+    // that refused the test date would leave the RTC on the real one.
+    SetBiosDate(pc, testDate);
+  }
   TickTimer->Read(pc, false);
   SetRunning(form, true);
 }

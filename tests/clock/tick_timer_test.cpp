@@ -27,10 +27,11 @@ void PrintTo(Report r, std::ostream* os) {
   *os << (r == Report::kFlag ? "flag" : "count");
 }
 
-// The BIOS tick count, the RTC date behind the BIOS and the DOS calendar, as
-// the accumulator meets them. The BIOS counts the midnights since the count
-// was last read and reports them to whoever reads it next. Setting the DOS
-// date also writes the RTC date, as DOS does on an AT.
+// The BIOS tick count, the RTC date and time behind the BIOS and the DOS
+// calendar, as the accumulator meets them. The BIOS counts the midnights since
+// the count was last read and reports them to whoever reads it next. Setting
+// the DOS date also writes the whole RTC record, as DOS 3.3 and later do on an
+// AT: the date and DOS's own time of day.
 class TickMachine {
  public:
   explicit TickMachine(Report report) : report_(report) {
@@ -56,6 +57,18 @@ class TickMachine {
       rtcDate.cx = r.cx;
       rtcDate.dx = r.dx;
     });
+    pc.onIntr(kBiosTimeVector, bios::kReadRtcTime, [this](Regs& r) {
+      if (rtcStopped) {
+        r.carry = true;
+        return;
+      }
+      r.cx = rtcTime.cx;
+      r.dx = rtcTime.dx;
+    });
+    pc.onIntr(kBiosTimeVector, bios::kSetRtcTime, [this](Regs& r) {
+      rtcTime.cx = r.cx;
+      rtcTime.dx = r.dx;
+    });
     pc.onIntr(kDosVector, dos::kGetDate, [this](Regs& r) {
       r.cx = dosDate.Year;
       r.setDh(dosDate.Month);
@@ -68,6 +81,7 @@ class TickMachine {
       rtcDate = ByteRegs(BinToBcd(before2000 ? 19 : 20),
                          BinToBcd(static_cast<uint16_t>(r.cx - (before2000 ? 1900 : 2000))),
                          BinToBcd(r.dh()), BinToBcd(r.dl()));
+      rtcTime = dosTimeBcd;
       r.setAl(dos::kAccepted);
     });
   }
@@ -87,6 +101,8 @@ class TickMachine {
   uint8_t midnights = 0;
   ClockDate dosDate{1999, 12, 31};
   Regs rtcDate = ByteRegs(0x19, 0x99, 0x12, 0x31);
+  Regs rtcTime = ByteRegs(0x23, 0x59, 0x50, 0x00);  // DL: standard time
+  Regs dosTimeBcd = ByteRegs(0x10, 0x15, 0x20, 0x00);  // what DOS writes with a date
   bool rtcStopped = false;  // the BIOS reports the clock not operating
 
  private:
@@ -306,13 +322,17 @@ const MidnightCase kMidnightCases[] = {
 class MidnightPassOn : public testing::TestWithParam<MidnightCase> {};
 
 // The RTC has rolled over by itself; its century byte is plain RAM here and
-// still says 19 with the year at 00, which the test is there to show.
-TEST_P(MidnightPassOn, MovesTheDosDateOnAndPutsTheRtcDateBack) {
+// still says 19 with the year at 00, which the test is there to show. It runs
+// on a test time that DOS's record must not replace, its daylight-saving bit
+// included.
+TEST_P(MidnightPassOn, MovesTheDosDateOnAndPutsTheRtcDateAndTimeBack) {
   const MidnightCase c = GetParam();
   TickMachine m(c.report);
   m.dosDate = c.before;
   const Regs rolledRtc = ByteRegs(0x19, 0x00, 0x01, 0x01);
+  const Regs testTime = ByteRegs(0x00, 0x00, 0x07, 0x01);
   m.rtcDate = rolledRtc;
+  m.rtcTime = testTime;
   m.count = kDay - 16;
   TTickTimer timer;
   timer.Mark(m.pc);
@@ -322,19 +342,21 @@ TEST_P(MidnightPassOn, MovesTheDosDateOnAndPutsTheRtcDateBack) {
   timer.Read(m.pc, true);
 
   EXPECT_EQ(m.dosDate, c.after);
-  EXPECT_EQ(Calls(m.pc), "int 1Ah/00h int 1Ah/04h int 21h/2Ah int 21h/2Bh int 1Ah/05h");
+  EXPECT_EQ(Calls(m.pc),
+            "int 1Ah/00h int 1Ah/04h int 1Ah/02h int 21h/2Ah int 21h/2Bh int 1Ah/05h int 1Ah/03h");
   const auto rtcWrites = m.pc.calls(kBiosTimeVector, bios::kSetRtcDate);
   ASSERT_EQ(rtcWrites.size(), 1u);
   EXPECT_EQ(rtcWrites[0].regsIn.cx, rolledRtc.cx);
   EXPECT_EQ(rtcWrites[0].regsIn.dx, rolledRtc.dx);
-  EXPECT_EQ(m.rtcDate, rolledRtc);
+  EXPECT_EQ(CxDxText(m.rtcDate), CxDxText(rolledRtc));
+  EXPECT_EQ(CxDxText(m.rtcTime), CxDxText(testTime));
   EXPECT_EQ(timer.Ticks, 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, MidnightPassOn, testing::ValuesIn(kMidnightCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The DOS date still moves on, and the RTC keeps the date DOS gave it rather
+// The DOS date still moves on, and the RTC keeps the record DOS gave it rather
 // than the registers of a failed read.
 TEST(MidnightPassOn, AStoppedRtcHasNothingPutBack) {
   TickMachine m(Report::kFlag);
@@ -347,8 +369,9 @@ TEST(MidnightPassOn, AStoppedRtcHasNothingPutBack) {
   timer.Read(m.pc, true);
 
   EXPECT_EQ(m.dosDate, (ClockDate{2000, 1, 1}));
-  EXPECT_EQ(Calls(m.pc), "int 1Ah/00h int 1Ah/04h int 21h/2Ah int 21h/2Bh");
+  EXPECT_EQ(Calls(m.pc), "int 1Ah/00h int 1Ah/04h int 1Ah/02h int 21h/2Ah int 21h/2Bh");
   EXPECT_EQ(CxDxText(m.rtcDate), "CX=2000h DX=0101h");
+  EXPECT_EQ(CxDxText(m.rtcTime), CxDxText(m.dosTimeBcd));
 }
 
 // The report is the BIOS's once, whoever samples: a sample that adds nothing

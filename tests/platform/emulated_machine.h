@@ -34,6 +34,7 @@ inline MachineConfig Settings(std::string_view text) {
 // then fall on every whole second.
 struct EmulatedMachine {
   explicit EmulatedMachine(std::string_view settings) : config(Settings(settings)) {}
+  explicit EmulatedMachine(const MachineConfig& machine) : config(machine) {}
 
   uint8_t Read(uint8_t index) {
     pc.out(kRtcIndexPort, index);

@@ -46,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LatchCase{"Century", rtc::kCentury, 0x19},
                       LatchCase{"Seconds", rtc::kSeconds, 0x30},
                       LatchCase{"Year", rtc::kYear, 0x99},
-                      LatchCase{"StatusB", rtc::kRegB, rtc::kRegBPowerOn},
-                      LatchCase{"StatusC", rtc::kRegC, 0x00}),
+                      LatchCase{"StatusB", rtc::kRegB, rtc::kRegBPowerOn}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 TEST(DataPortLatch, FollowsTheTimeOfTheSelectedRegister) {

@@ -79,20 +79,98 @@ TEST(UpdateFlagWindow, PollingOnStandingTimeSeesTheFlagFall) {
   EXPECT_EQ(m.Read(rtc::kSeconds), 0x31);
 }
 
-TEST(RegisterA, DividerInResetHoldsTheClockAndRestartsHalfASecondLater) {
+struct DividerCase {
+  const char* name;
+  uint8_t divider;  // DV2-DV0 in place
+  bool counts;
+};
+
+void PrintTo(const DividerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Divider : public ::testing::TestWithParam<DividerCase> {};
+
+// "A pattern of 010 is the only combination of bits that turn the oscillator
+// on and allow the RTC to keep time": the clock neither counts nor raises UIP
+// or UF with any other, and the divider bits read back as written.
+TEST_P(Divider, OnlyThe32kHzTimeBaseCounts) {
+  EmulatedMachine m{"start=1999-12-31T23:59:30"};
+  m.At(200ms);
+  m.Write(rtc::kRegA, static_cast<uint8_t>(GetParam().divider | 0x06));
+  m.Read(rtc::kRegC);
+  bool flagSeen = false;
+  for (nanoseconds t = 300ms; t < 3s + 300ms; t += 100us) {
+    m.At(t);
+    flagSeen |= UpdateFlag(m);
+  }
+  EXPECT_EQ(m.Read(rtc::kSeconds), GetParam().counts ? 0x33 : 0x30);
+  EXPECT_EQ(flagSeen, GetParam().counts);
+  EXPECT_EQ((m.Read(rtc::kRegC) & rtc::kRegCUpdateEnded) != 0, GetParam().counts);
+  EXPECT_EQ(m.Read(rtc::kRegA) & rtc::kRegADividerMask, GetParam().divider);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Divider,
+                         ::testing::Values(DividerCase{"Divider000", 0x00, false},
+                                           DividerCase{"Divider001", 0x10, false},
+                                           DividerCase{"Divider010", 0x20, true},
+                                           DividerCase{"Divider011", 0x30, false},
+                                           DividerCase{"Divider100", 0x40, false},
+                                           DividerCase{"Divider101", 0x50, false},
+                                           DividerCase{"Divider110", 0x60, false},
+                                           DividerCase{"Divider111", 0x70, false}),
+                         [](const auto& info) { return std::string{info.param.name}; });
+
+struct ReleaseCase {
+  const char* name;
+  nanoseconds afterRelease;
+  bool inProgress;
+  uint8_t seconds;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DividerRelease : public ::testing::TestWithParam<ReleaseCase> {};
+
+// "The first update cycle begins one-half second later" than the release from
+// 11x, and UIP rises 244 us before it, not earlier; the registers change when
+// the 1984 us cycle ends.
+TEST_P(DividerRelease, FirstUpdateBeginsHalfASecondLater) {
   EmulatedMachine m{"start=1999-12-31T23:59:30"};
   m.At(200ms);
   m.Write(rtc::kRegA, rtc::kRegADividerReset | 0x06);
   m.At(3s);
   EXPECT_EQ(m.Read(rtc::kSeconds), 0x30);
-  EXPECT_FALSE(UpdateFlag(m));
   m.Write(rtc::kRegA, rtc::kRegAPowerOn);
-  m.At(3s + 499ms);
+  const nanoseconds released = 3s + 1us;  // the write took the bus cycle after the read
+  m.At(released + GetParam().afterRelease);
+  EXPECT_EQ(UpdateFlag(m), GetParam().inProgress);
+  EXPECT_EQ(m.Read(rtc::kSeconds), GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, DividerRelease,
+    ::testing::Values(ReleaseCase{"HalfASecondLessTheLeadAndOne", 500ms - 245us, false, 0x30},
+                      ReleaseCase{"JustAfterUipRises", 500ms - 244us + 2us, true, 0x30},
+                      ReleaseCase{"DuringTheFirstUpdate", 500ms + 1ms, true, 0x30},
+                      ReleaseCase{"AfterTheFirstUpdate", 500ms + 2ms, false, 0x31},
+                      ReleaseCase{"OneSecondOn", 1s + 500ms + 2ms, false, 0x32}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+// A time base other than 11x stops the chain without resetting it: when 010
+// comes back, the chain goes on from where it stood.
+TEST(Divider, AStoppedChainGoesOnFromWhereItStood) {
+  EmulatedMachine m{"start=1999-12-31T23:59:30"};
+  m.At(300ms);
+  m.Write(rtc::kRegA, 0x06);  // 000: oscillator off, 700 ms before the next update ends
+  m.At(5s);
+  m.Write(rtc::kRegA, rtc::kRegAPowerOn);
+  m.At(5s + 690ms);
   EXPECT_EQ(m.Read(rtc::kSeconds), 0x30);
-  m.At(3s + 500ms + 10us);
+  m.At(5s + 710ms);
   EXPECT_EQ(m.Read(rtc::kSeconds), 0x31);
-  m.At(4s + 500ms + 10us);
-  EXPECT_EQ(m.Read(rtc::kSeconds), 0x32);
 }
 
 TEST(RegisterA, KeepsWhatIsWrittenExceptTheUpdateFlag) {

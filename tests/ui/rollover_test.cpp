@@ -136,7 +136,7 @@ TEST_P(RolloverTest,
   std::vector<std::string> start = {"int 21h/2Ah", "int 21h/2Ch", "int 1Ah/05h"};
   if (c.changeDos) start.push_back("int 21h/2Bh");
   start.insert(start.end(), {"int 1Ah/00h", "int 1Ah/03h"});
-  if (c.changeDos) start.push_back("int 21h/2Dh");
+  if (c.changeDos) start.insert(start.end(), {"int 21h/2Dh", "int 1Ah/05h"});
   start.push_back("int 1Ah/00h");
   EXPECT_THAT(SimulationSteps(machine.trace()), ElementsAreArray(start));
   const Regs date = machine.trace().calls(kBiosTimeVector, bios::kSetRtcDate).at(0).regsIn;
