@@ -246,5 +246,67 @@ TEST(RtcFunctions, SetFunctionsWriteAStoppedClockAndSetCarry) {
   EXPECT_EQ(m.Read(rtc::kCentury), 0x20);
 }
 
+Regs AlarmRegs(uint8_t hours, uint8_t minutes, uint8_t seconds) {
+  Regs r;
+  r.setCh(hours);
+  r.setCl(minutes);
+  r.setDh(seconds);
+  return r;
+}
+
+// Function 06h: the alarm bytes and AIE, so the chip raises AF and IRQF at the
+// time, and nothing else happens (no interrupt controller, no INT 4Ah).
+TEST(AlarmFunctions, SetAlarmEnablesTheAlarmInterruptAtTheTime) {
+  EmulatedMachine m{"start=1999-12-31T23:59:30"};
+  m.At(500ms);
+  const Regs set = m.Bios(bios::kSetAlarm, AlarmRegs(0x23, 0x59, 0x35));
+  EXPECT_FALSE(set.carry);
+  EXPECT_EQ(set.ax, bios::kSetAlarm << 8) << "AX as it was";
+  EXPECT_EQ(m.Read(rtc::kHoursAlarm), 0x23);
+  EXPECT_EQ(m.Read(rtc::kMinutesAlarm), 0x59);
+  EXPECT_EQ(m.Read(rtc::kSecondsAlarm), 0x35);
+  EXPECT_EQ(m.Read(rtc::kRegB), rtc::kRegBPowerOn | rtc::kRegBAlarmInterrupt);
+  EXPECT_EQ(m.pc.selectedRtcIndex(), rtc::kRegB);
+  m.Read(rtc::kRegC);
+  m.At(5s - 10us);
+  EXPECT_FALSE(m.pc.rtcInterruptRequested());
+  m.At(5s + 10us);
+  EXPECT_TRUE(m.pc.rtcInterruptRequested());
+  EXPECT_EQ(m.Read(rtc::kRegC) & (rtc::kRegCInterruptRequest | rtc::kRegCAlarm),
+            rtc::kRegCInterruptRequest | rtc::kRegCAlarm);
+}
+
+TEST(AlarmFunctions, SetAlarmWithAnAlarmAlreadySetSetsCarryAndKeepsTheFirst) {
+  EmulatedMachine m{"start=1999-12-31T23:59:30"};
+  m.At(500ms);
+  ASSERT_FALSE(m.Bios(bios::kSetAlarm, AlarmRegs(0x23, 0x59, 0x35)).carry);
+  EXPECT_TRUE(m.Bios(bios::kSetAlarm, AlarmRegs(0x12, 0x00, 0x00)).carry);
+  EXPECT_EQ(m.Read(rtc::kHoursAlarm), 0x23);
+  EXPECT_EQ(m.Read(rtc::kSecondsAlarm), 0x35);
+}
+
+TEST(AlarmFunctions, ResetAlarmTurnsTheInterruptOffSoANewAlarmCanBeSet) {
+  EmulatedMachine m{"start=1999-12-31T23:59:30"};
+  m.At(500ms);
+  m.Bios(bios::kSetAlarm, AlarmRegs(0x23, 0x59, 0x35));
+  const Regs reset = m.Bios(bios::kResetAlarm);
+  EXPECT_FALSE(reset.carry);
+  EXPECT_EQ(m.Read(rtc::kRegB), rtc::kRegBPowerOn);
+  EXPECT_EQ(m.pc.selectedRtcIndex(), rtc::kRegB);
+  m.At(5s + 10us);
+  EXPECT_FALSE(m.pc.rtcInterruptRequested()) << "AF rises, but AIE is off";
+  EXPECT_NE(m.pc.cmos(rtc::kRegC) & rtc::kRegCAlarm, 0);
+  EXPECT_FALSE(m.Bios(bios::kSetAlarm, AlarmRegs(0x00, 0x00, 0x10)).carry);
+  EXPECT_EQ(m.Read(rtc::kSecondsAlarm), 0x10);
+}
+
+// Like 03h and 05h, 06h writes a clock that does not run and sets carry.
+TEST(AlarmFunctions, SetAlarmOnAStoppedClockWritesAndSetsCarry) {
+  EmulatedMachine m{"start=1999-12-31T23:59:30,clock=stopped"};
+  EXPECT_TRUE(m.Bios(bios::kSetAlarm, AlarmRegs(0x01, 0x02, 0x03)).carry);
+  EXPECT_EQ(m.Read(rtc::kSecondsAlarm), 0x03);
+  EXPECT_NE(m.Read(rtc::kRegB) & rtc::kRegBAlarmInterrupt, 0);
+}
+
 }  // namespace
 }  // namespace kronvel::testing

@@ -318,5 +318,95 @@ TEST(DosFaults, RefusesEverySetAndKeepsItsClock) {
   EXPECT_EQ(m.Dos(dos::kSetDate, DateRegs(2000, 1, 1)).al(), dos::kAccepted);
 }
 
+struct RecordCase {
+  const char* name;
+  DosVersion version;
+  uint8_t function;
+  Regs regs;
+  // The RTC afterwards, BCD: CH:CL:DH of the time, CX:DX of the date (century,
+  // year, month, day).
+  uint16_t timeCx;
+  uint8_t timeDh;
+  uint16_t dateCx;
+  uint16_t dateDx;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// DOS 3.3 and later write the whole date-and-time record into the RTC on 2Bh
+// and 2Dh; before 3.3 they write nothing. The RTC runs on 1990-01-01 00:00:00
+// while DOS holds 2001-06-15 10:20:30.
+class DosCmosRecord : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(DosCmosRecord, WritesBothHalvesOnDos33AndNothingBefore) {
+  MachineConfig config = Settings("start=2001-06-15T10:20:30");
+  config.dos = GetParam().version;
+  EmulatedMachine m{config};
+  m.At(500ms);
+  Regs rtcTime;
+  m.Bios(bios::kSetRtcTime, rtcTime);
+  Regs rtcDate;
+  rtcDate.cx = 0x1990;
+  rtcDate.dx = 0x0101;
+  m.Bios(bios::kSetRtcDate, rtcDate);
+
+  EXPECT_EQ(m.Dos(GetParam().function, GetParam().regs).al(), dos::kAccepted);
+  const Regs time = m.Bios(bios::kReadRtcTime);
+  EXPECT_EQ(time.cx, GetParam().timeCx);
+  EXPECT_EQ(time.dh(), GetParam().timeDh);
+  const Regs date = m.Bios(bios::kReadRtcDate);
+  EXPECT_EQ(date.cx, GetParam().dateCx);
+  EXPECT_EQ(date.dx, GetParam().dateDx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DosCmosRecord,
+                         ::testing::Values(RecordCase{.name = "SetDateWritesTheDosTimeToo",
+                                                      .version = DosVersion::k3_3OrLater,
+                                                      .function = dos::kSetDate,
+                                                      .regs = DateRegs(2004, 2, 28),
+                                                      .timeCx = 0x1020,
+                                                      .timeDh = 0x30,
+                                                      .dateCx = 0x2004,
+                                                      .dateDx = 0x0228},
+                                           RecordCase{.name = "SetTimeWritesTheDosDateToo",
+                                                      .version = DosVersion::k3_3OrLater,
+                                                      .function = dos::kSetTime,
+                                                      .regs = TimeRegs(23, 59, 50, 0),
+                                                      .timeCx = 0x2359,
+                                                      .timeDh = 0x50,
+                                                      .dateCx = 0x2001,
+                                                      .dateDx = 0x0615},
+                                           RecordCase{.name = "SetDateBefore33WritesNothing",
+                                                      .version = DosVersion::kBefore3_3,
+                                                      .function = dos::kSetDate,
+                                                      .regs = DateRegs(2004, 2, 28),
+                                                      .timeCx = 0x0000,
+                                                      .timeDh = 0x00,
+                                                      .dateCx = 0x1990,
+                                                      .dateDx = 0x0101},
+                                           RecordCase{.name = "SetTimeBefore33WritesNothing",
+                                                      .version = DosVersion::kBefore3_3,
+                                                      .function = dos::kSetTime,
+                                                      .regs = TimeRegs(23, 59, 50, 0),
+                                                      .timeCx = 0x0000,
+                                                      .timeDh = 0x00,
+                                                      .dateCx = 0x1990,
+                                                      .dateDx = 0x0101}),
+                         [](const auto& info) { return std::string{info.param.name}; });
+
+// Right after a midnight nobody has read yet, DOS 3.3 takes the report before
+// it writes the record: the RTC gets today's date, and the date DOS was just
+// given is not moved on by that old midnight later.
+TEST(DosCmosRecord, ASetAfterAnUnreadMidnightTakesTheReportFirst) {
+  EmulatedMachine m{"start=2001-06-15T23:59:50"};
+  m.At(11s);
+  m.Dos(dos::kSetTime, TimeRegs(0, 0, 11, 0));
+  EXPECT_EQ(m.Bios(bios::kReadRtcDate).dx, 0x0616);
+  m.Dos(dos::kSetDate, DateRegs(2001, 6, 16));
+  EXPECT_EQ(GetDate(m), (DosDate{2001, 6, 16}));
+}
+
 }  // namespace
 }  // namespace kronvel::testing
