@@ -116,7 +116,8 @@ void RtcChip::Sync(nanoseconds now) {
     const int64_t due = UpdatesDueAt(now);
     if (due > applied_ && Counting()) {
       RtcCountingBytes bytes = CountingBytes(ram_);
-      const RtcUpdatesDone done = ApplyRtcUpdates(bytes, fallBackDone_, UpdateRules(), due - applied_);
+      const RtcUpdatesDone done =
+          ApplyRtcUpdates(bytes, fallBackDone_, UpdateRules(), due - applied_);
       StoreCountingBytes(ram_, bytes);
       if (model_.century == CenturyMode::kChip && done.centuries > 0) {
         ram_[rtc::kCentury] = AdvanceCenturyByte(ram_[rtc::kCentury], Mode(), done.centuries);
@@ -219,7 +220,9 @@ RtcDataMode RtcChip::Mode() const {
 }
 
 RtcUpdateRules RtcChip::UpdateRules() const {
-  return {Mode(), (ram_[rtc::kRegB] & rtc::kRegBDaylightSaving) != 0, model_.spring,
+  return {Mode(),
+          (ram_[rtc::kRegB] & rtc::kRegBDaylightSaving) != 0,
+          model_.spring,
           {ram_[rtc::kSecondsAlarm], ram_[rtc::kMinutesAlarm], ram_[rtc::kHoursAlarm]}};
 }
 

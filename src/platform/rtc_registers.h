@@ -37,15 +37,15 @@ inline constexpr uint8_t kRegARateMask = 0x0F;
 // 32.768 kHz time base, 1024 Hz periodic rate: what the PC/AT BIOS sets.
 inline constexpr uint8_t kRegAPowerOn = 0x26;
 
-inline constexpr uint8_t kRegBSet = 0x80;                 // SET: updates stopped
-inline constexpr uint8_t kRegBPeriodicInterrupt = 0x40;   // PIE
-inline constexpr uint8_t kRegBAlarmInterrupt = 0x20;      // AIE
+inline constexpr uint8_t kRegBSet = 0x80;                   // SET: updates stopped
+inline constexpr uint8_t kRegBPeriodicInterrupt = 0x40;     // PIE
+inline constexpr uint8_t kRegBAlarmInterrupt = 0x20;        // AIE
 inline constexpr uint8_t kRegBUpdateEndedInterrupt = 0x10;  // UIE
-inline constexpr uint8_t kRegBInterruptEnables = 0x70;    // PIE, AIE, UIE
-inline constexpr uint8_t kRegBBinary = 0x04;          // DM: binary, not BCD
-inline constexpr uint8_t kRegB24Hour = 0x02;          // 24/12
-inline constexpr uint8_t kRegBDaylightSaving = 0x01;  // DSE
-inline constexpr uint8_t kHourPm = 0x80;              // PM flag of the 12-hour form
+inline constexpr uint8_t kRegBInterruptEnables = 0x70;      // PIE, AIE, UIE
+inline constexpr uint8_t kRegBBinary = 0x04;                // DM: binary, not BCD
+inline constexpr uint8_t kRegB24Hour = 0x02;                // 24/12
+inline constexpr uint8_t kRegBDaylightSaving = 0x01;        // DSE
+inline constexpr uint8_t kHourPm = 0x80;                    // PM flag of the 12-hour form
 // BCD, 24-hour form, no interrupts: what the PC/AT BIOS sets.
 inline constexpr uint8_t kRegBPowerOn = kRegB24Hour;
 

@@ -101,9 +101,9 @@ class TickMachine {
   uint8_t midnights = 0;
   ClockDate dosDate{1999, 12, 31};
   Regs rtcDate = ByteRegs(0x19, 0x99, 0x12, 0x31);
-  Regs rtcTime = ByteRegs(0x23, 0x59, 0x50, 0x00);  // DL: standard time
+  Regs rtcTime = ByteRegs(0x23, 0x59, 0x50, 0x00);     // DL: standard time
   Regs dosTimeBcd = ByteRegs(0x10, 0x15, 0x20, 0x00);  // what DOS writes with a date
-  bool rtcStopped = false;  // the BIOS reports the clock not operating
+  bool rtcStopped = false;                             // the BIOS reports the clock not operating
 
  private:
   Report report_;
