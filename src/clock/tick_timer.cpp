@@ -5,7 +5,9 @@
 #include "clock/calendar.h"
 #include "clock/clock_readers.h"
 #include "clock/clock_writers.h"
+#include "clock/rtc_access.h"
 #include "clock/service_call.h"
+#include "platform/rtc_registers.h"
 #include "platform/services.h"
 
 namespace kronvel {
@@ -39,20 +41,50 @@ void PassMidnightToDos(Pc& pc, uint8_t midnights) {
   CallService(pc, kBiosTimeVector, bios::kSetRtcTime, rtcTime);
 }
 
+// Samples come about a second apart; a tick held up by a slow machine or a
+// busy window comes late by seconds, rarely by a minute. A rise beyond five
+// minutes is another program setting the clock forward. The bound is also
+// the largest error a clock set within it can cause.
+constexpr int64_t kMaxTicksBetweenSamples = kDay / (24 * 12);
+
+// The low-byte difference of two samples: all that a sample across a clock
+// set by another program can be trusted with (at most 255 ticks, about 14 s).
+int64_t LowByteTicks(uint16_t lastLow, uint16_t low) {
+  return static_cast<uint8_t>((low & 0xFF) - (lastLow & 0xFF));
+}
+
+// The ticks that passed between two samples. AL of function 00h is a flag on
+// some BIOSes and a count of midnights on others; without a report, a count
+// that went down from near the end of the day to near its start passed a
+// midnight whose report someone else took. The time from the last sample to
+// this one, across at most one midnight, has to fit between two samples, or
+// the clock was set. Two midnights or more counted by the BIOS mean the
+// samples were days apart: the count is taken as it stands.
+int64_t ElapsedTicks(uint32_t last, uint16_t lastLow, uint32_t count, uint16_t low,
+                     uint8_t midnights) {
+  const int64_t rise = static_cast<int64_t>(count) - last;
+  if (midnights > 1) return midnights * kDay + rise;
+  const int64_t crossing = (midnights != 0 || rise < 0 ? kDay : 0) + rise;
+  if (crossing <= kMaxTicksBetweenSamples) return crossing;
+  return LowByteTicks(lastLow, low);
+}
+
 }  // namespace
 
 void TTickTimer::Read(Pc& pc, bool Accumulate) {
   const Regs r = CallService(pc, kBiosTimeVector, bios::kReadTickCount);
   const uint32_t count = (static_cast<uint32_t>(r.cx) << 16) | r.dx;
-  // AL is a flag on some BIOSes and a count of midnights on others. A count
-  // that went down without a report means someone else took the report.
-  const uint8_t midnights = r.al();
-  const int64_t wraps = midnights != 0 ? midnights : (count < LastTicks ? 1 : 0);
-  const int64_t elapsed = wraps * kDay + count - static_cast<int64_t>(LastTicks);
+  const int64_t elapsed = ElapsedTicks(LastTicks, LastLow, count, r.dx, r.al());
 
   LastLow = r.dx;
   LastTicks = count;
-  if (midnights != 0) PassMidnightToDos(pc, midnights);
+  if (r.al() != 0) {
+    PassMidnightToDos(pc, r.al());
+    // The tick reads the data port next to count other programs' accesses;
+    // the services just called selected other registers, so register D is
+    // selected again, as the tick's own last read leaves it.
+    ReadRtcRegister(pc, rtc::kRegD);
+  }
 
   if (Accumulate && elapsed > 0) {
     const int64_t total = static_cast<int64_t>(Ticks) + elapsed;

@@ -12,7 +12,17 @@ namespace kronvel {
 TTimer::TTimer(int intervalMs, QWidget* owner) : QObject(owner), owner_(owner) {
   timer_.setInterval(intervalMs);
   timer_.setTimerType(Qt::CoarseTimer);
-  connect(&timer_, &QTimer::timeout, this, &TTimer::Deliver);
+  // Qt does not deliver a timer's event again while its own handler runs, and
+  // the error box waits in its own loop inside the tick. Each tick is therefore
+  // posted and handled after the timer's event has returned, so the ticks go on
+  // behind any box a tick opens. A tick posted before the timer was stopped is
+  // dropped.
+  connect(
+      &timer_, &QTimer::timeout, this,
+      [this] {
+        if (timer_.isActive()) Deliver();
+      },
+      Qt::QueuedConnection);
 }
 
 void TTimer::SetEnabled(bool enabled) {

@@ -135,7 +135,17 @@ const AccumulateCase kAccumulateCases[] = {
     {"LowWordF0To105AddsTwentyOne", 0xF0, {0x15}, false, 0x105, 0, 0},
     {"TwoHundredFiftySixTicksAdd256", 5000, {256}, false, 5256, 0, 0},
     {"ThreeHundredTicksAdd300", 5000, {300}, false, 5300, 0, 0},
-    {"AnHourBetweenSamplesAddsAnHour", 0xFFF0, {65543}, false, 0xFFF0 + 65543, 0, 0},
+    {"AThirtySecondStallAddsItAll", 0xFFF0, {546}, false, 0xFFF0 + 546, 0, 0},
+    {"FiveMinutesBetweenSamplesStillAddUp", 0xFFF0, {kDay / 288}, false, 0xFFF0 + kDay / 288, 0, 0},
+    // Beyond the bound the rise is a clock set: only the low bytes count,
+    // F0h to F7h.
+    {"AnHourBetweenSamplesIsAClockSetAndAddsTheLowByteDifference",
+     0xFFF0,
+     {65543},
+     false,
+     0xFFF0 + 7,
+     0,
+     0},
     {"TenReadsEighteenApartAdd180",
      0x12345,
      {18, 18, 18, 18, 18, 18, 18, 18, 18, 18},
@@ -153,7 +163,7 @@ const AccumulateCase kAccumulateCases[] = {
      1,
      1},
     {"AWrapWhoseReportSomeoneElseTookCountsButPassesNothingOn", kDay - 16, {18}, true, 2, 1, 0},
-    {"MarkAtMidnightStaysWithinTheDay", 0, {kDay - 1, 1}, false, 0, 1, 1},
+    {"ReachingTheEndOfTheDayStaysWithinTheDay", kDay - 18, {18}, false, 0, 1, 1},
 };
 
 class TickAccumulation : public testing::TestWithParam<std::tuple<Report, AccumulateCase>> {};

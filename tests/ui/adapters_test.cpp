@@ -98,6 +98,54 @@ TEST(EventTimerTest, AnErrorLeavingTheHandlerIsShownAndTheNextTickRunsNormally) 
   EXPECT_EQ(ticks, 2);
 }
 
+// The box that an error of a tick opens waits in its own loop; the running
+// timer's ticks must go on behind it. Real timer events, counted while the box
+// is open.
+struct BoxCase {
+  const char* name;
+  bool conversion;  // the conversion error, else another handler error
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TicksBehindTheErrorBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(TicksBehindTheErrorBox, GoOnWhileTheBoxIsOpen) {
+  constexpr int kShortIntervalMs = 10;
+  constexpr int kTicksToSee = 3;
+  QWidget owner;
+  TTimer timer(kShortIntervalMs, &owner);
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    if (++ticks > 1) return;
+    if (GetParam().conversion)
+      throw EConvertError(QStringLiteral("'abc' is not a valid integer value"));
+    throw EHandlerError(QStringLiteral("No test is selected"));
+  };
+  int ticksWhileOpen = -1;
+  bool answered = false;
+  AnswerNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    const int atOpening = ticks;
+    QTest::qWaitFor([&] { return ticks - atOpening >= kTicksToSee; }, 5000);
+    ticksWhileOpen = ticks - atOpening;
+    box->button(QMessageBox::Ok)->click();
+    answered = true;
+  });
+  timer.SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+  timer.SetEnabled(false);
+  EXPECT_GE(ticksWhileOpen, kTicksToSee);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, TicksBehindTheErrorBox,
+                         ::testing::Values(BoxCase{"ConversionError", true},
+                                           BoxCase{"NoTestChosen", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EventTimerTest, IsStoppedUntilEnabledAndKeepsItsInterval) {
   QWidget owner;
   TTimer timer(1000, &owner);

@@ -24,6 +24,7 @@
 #include "ui/application_title.h"
 #include "ui/combo_box.h"
 #include "ui/confirm_dialog.h"
+#include "ui/event_timer.h"
 #include "ui/help_requests.h"
 #include "ui/rollover_simulation.h"
 #include "ui/string_grid.h"
@@ -530,6 +531,30 @@ TEST_P(StartErrorTest, ShowsTheErrorBoxEndsThatTickAndLeavesEverythingIdle) {
   machine->BSim->click();
   machine.Second();
   EXPECT_TRUE(SimActive);
+}
+
+// The box waits in its own loop; the running timer's ticks go on behind it
+// and keep the display moving, counted here with real timer events.
+TEST_P(StartErrorTest, TheDisplayGoesOnBehindTheBox) {
+  const StartErrorCase& c = GetParam();
+  if (c.typeIntoTests) QTest::keyClicks(machine->ComboBox1->lineEdit(), "x");
+  if (c.typeIntoSeconds) QTest::keyClicks(machine->ComboBox2->lineEdit(), "9");
+  machine->BSim->click();
+  bool answered = false;
+  bool moved = false;
+  AnswerNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    const QString atOpening = machine->Grd2->Cells(3, 2);
+    machine.time().advance(std::chrono::seconds{2});
+    moved = QTest::qWaitFor([&] { return machine->Grd2->Cells(3, 2) != atOpening; }, 5000);
+    box->button(QMessageBox::Ok)->click();
+    answered = true;
+  });
+  machine->Timer1->SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+  machine->Timer1->SetEnabled(false);
+  EXPECT_TRUE(moved) << "the RTC seconds stood still behind the box";
 }
 
 INSTANTIATE_TEST_SUITE_P(
