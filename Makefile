@@ -18,6 +18,12 @@ SANITIZER_ENV = \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Tests never touch the user's CMOS file: each test that starts the program
+# gives it its own folder, and the whole run gets a scratch state folder as
+# well, removed after.
+WITH_SCRATCH_STATE = state=$$(mktemp -d) && trap 'rm -rf "$$state"' EXIT && \
+  export XDG_STATE_HOME="$$state" &&
+
 .PHONY: all setup configure build run test test-unit test-sanitize test-fuzz test-package package \
   bench clean
 
@@ -43,19 +49,20 @@ test:
 	@$(MAKE) --no-print-directory test-package
 
 test-unit: build
-	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(WITH_SCRATCH_STATE) cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: setup
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DKRONVEL_SANITIZE=ON -DKRONVEL_BUILD_BENCH=OFF \
 	  $(CMAKE_FLAGS) > /dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
-	@cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen \
+	@$(WITH_SCRATCH_STATE) cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS)
 
 test-fuzz: setup
 	@cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
-	@fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+	@$(WITH_SCRATCH_STATE) fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
 # The Debian package kronvel_<version>_<arch>.deb in $(PACKAGE_BUILD_DIR): a
 # Release build for /usr with Debian's hardening flags, packed by CPack.

@@ -1,15 +1,19 @@
 // The program entry: the emulated machine from KRONVEL_MACHINE on real time,
-// then the help file name, the main window, the About box and the message loop.
+// powered on from its CMOS file, then the help file name, the main window, the
+// About box and the message loop. An ending signal closes the window as a user
+// would.
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTimer>
 #include <iostream>
 #include <memory>
 #include <variant>
 
+#include "ending_signals.h"
 #include "first_paint_report.h"
 #include "help_file_report.h"
 #include "no_display_guard.h"
-#include "platform/emulated_pc.h"
+#include "platform/battery_backed_pc.h"
 #include "platform/machine_config.h"
 #include "platform/time_source.h"
 #include "ui/about_box.h"
@@ -43,16 +47,28 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(KronvelIcon());
 
   SteadyTimeSource realTime;
-  EmulatedPc pc(realTime, std::get<MachineConfig>(config));
+  auto started = BatteryBackedPc::Start(realTime, std::get<MachineConfig>(config), std::cerr);
+  if (const auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
+    std::cerr << refused->message << '\n';
+    return kBadMachineExitCode;
+  }
+  BatteryBackedPc& machine = *std::get<std::unique_ptr<BatteryBackedPc>>(started);
+  // A burst of port writes (one BIOS call, one test step) is one save, as soon
+  // as the event that made it is over.
+  machine.setSaveDue([&machine, context = app.get()] {
+    QTimer::singleShot(0, context, [&machine] { machine.SaveIfChanged(); });
+  });
+  EndingSignals endingSignals;
 
   SetHelpFile(QStringLiteral("kronvel2.HLP"));
   ReportHelpFile(HelpFile());
-  Form1 = new TForm1(pc, QCoreApplication::arguments().mid(1));
+  Form1 = new TForm1(machine.pc(), QCoreApplication::arguments().mid(1));
   Form1->setWindowIconText(ApplicationTitle());
   AboutBox = new TAboutBox();
   // Closing the main window ends the program, whatever else is open.
   QObject::connect(Form1, &TForm1::Closed, app.get(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
+  QObject::connect(&endingSignals, &EndingSignals::Received, Form1, &QWidget::close);
   ReportFirstPaint(*Form1);
   Form1->show();
   app->exec();
@@ -60,5 +76,6 @@ int main(int argc, char** argv) {
   delete AboutBox;
   AboutBox = nullptr;
   delete Form1;
-  return 0;
+  machine.SaveIfChanged();
+  return endingSignals.received() != 0 ? EndingSignals::ExitCodeFor(endingSignals.received()) : 0;
 }

@@ -8,11 +8,32 @@
 #include "platform/services.h"
 
 namespace kronvel {
+namespace {
 
-BiosTimeServices::BiosTimeServices(Pc& machine, MachineTime& time, MidnightReport report)
-    : machine_(machine), time_(time), report_(report) {}
+// The century repair of the BIOSes that had one: a two-digit year below 80 is
+// taken as 20xx.
+constexpr uint8_t kRepairedCentury = 0x20;
+constexpr int kFirstYearOfOldCentury = 80;
+// The year-range BIOS accepts the year bytes 94-99 and rewrites any other.
+constexpr int kFirstAcceptedYear = 94;
+constexpr int kLastAcceptedYear = 99;
+constexpr uint8_t kRewrittenYear = 0x95;
+
+bool CenturyNeedsRepair(uint8_t year, uint8_t century) {
+  return BcdDigitsValue(year) < kFirstYearOfOldCentury && century != kRepairedCentury;
+}
+
+}  // namespace
+
+BiosTimeServices::BiosTimeServices(Pc& machine, MachineTime& time, const MachineTraits& traits)
+    : machine_(machine),
+      time_(time),
+      post_(traits.post),
+      dateRead_(traits.biosDateRead),
+      report_(traits.midnight) {}
 
 void BiosTimeServices::PowerOn() {
+  SelfTest();
   Regs rtcTime;
   ReadRtcTime(rtcTime);
   uint32_t count = 0;
@@ -22,6 +43,25 @@ void BiosTimeServices::PowerOn() {
     count = TicksForHundredthsOfDay(seconds * 100);
   }
   ticks_.Set(count, TimerTicksAt(time_.Now()));
+}
+
+void BiosTimeServices::SelfTest() {
+  if (post_ == PostRule::kNone) return;
+  uint8_t regB = 0;
+  if (!ClockRuns(regB)) return;  // a clock that does not run is left to the setup program
+  const uint8_t year = ReadCmos(rtc::kYear);
+  if (post_ == PostRule::kRepairCentury) {
+    if (CenturyNeedsRepair(year, ReadCmos(rtc::kCentury))) {
+      WriteCmos(rtc::kCentury, kRepairedCentury);
+    }
+    return;
+  }
+  const int value = BcdDigitsValue(year);
+  if (value < kFirstAcceptedYear || value > kLastAcceptedYear) {
+    WriteCmos(rtc::kRegB, regB | rtc::kRegBSet);
+    WriteCmos(rtc::kYear, kRewrittenYear);
+    WriteCmos(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
+  }
 }
 
 void BiosTimeServices::Handle(Regs& regs) {
@@ -124,6 +164,12 @@ void BiosTimeServices::ReadRtcDate(Regs& regs) {
   regs.setDh(ReadCmos(rtc::kMonth));
   regs.setCl(ReadCmos(rtc::kYear));
   regs.setCh(ReadCmos(rtc::kCentury));
+  // The later repairing BIOSes repair here too, for a machine that ran through
+  // the rollover, and keep the repair.
+  if (dateRead_ == BiosDateRead::kRepairCentury && CenturyNeedsRepair(regs.cl(), regs.ch())) {
+    WriteCmos(rtc::kCentury, kRepairedCentury);
+    regs.setCh(kRepairedCentury);
+  }
 }
 
 void BiosTimeServices::SetRtcDate(Regs& regs) {

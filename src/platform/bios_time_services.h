@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/machine_config.h"
 #include "platform/machine_time.h"
+#include "platform/machine_traits.h"
 #include "platform/pc.h"
 #include "platform/tick_counter.h"
 
@@ -19,10 +19,11 @@ class BiosTimeServices {
   // about 5 ms, over twice the longest time UIP stays up.
   static constexpr int kUpdateWaitPolls = 5000;
 
-  BiosTimeServices(Pc& machine, MachineTime& time, MidnightReport report);
+  BiosTimeServices(Pc& machine, MachineTime& time, const MachineTraits& traits);
 
-  // Power-on: the tick count is set from the RTC's time of day (0 when the
-  // clock does not run).
+  // Power-on: the self test applies the machine's POST rule to the RTC's date
+  // (when the clock runs), then the tick count is set from the RTC's time of
+  // day (0 when the clock does not run).
   void PowerOn();
   // Functions other than 00h-07h leave the registers as they are.
   void Handle(Regs& regs);
@@ -33,6 +34,7 @@ class BiosTimeServices {
   }
 
  private:
+  void SelfTest();
   void ReadTickCount(Regs& regs);
   void SetTickCount(const Regs& regs);
   void ReadRtcTime(Regs& regs);
@@ -50,6 +52,8 @@ class BiosTimeServices {
 
   Pc& machine_;
   MachineTime& time_;
+  PostRule post_;
+  BiosDateRead dateRead_;
   MidnightReport report_;
   TickCounter ticks_{0, 0};
 };

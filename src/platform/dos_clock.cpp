@@ -11,6 +11,12 @@ namespace {
 using namespace std::chrono;
 
 constexpr sys_days kDosEpoch = year{1980} / January / 1;
+// The clock driver's answer to an RTC date it refuses (the RTC is left as it is).
+constexpr sys_days kRefusedRtcDate = year{1980} / January / 4;
+// The years a mapping DOS takes as the next century.
+constexpr int kFirstMappedYear = 1900;
+constexpr int kLastMappedYear = 1979;
+constexpr int kMappedYears = 100;
 
 Regs BiosCall(Pc& machine, uint8_t function, Regs regs = {}) {
   regs.setAh(function);
@@ -20,15 +26,21 @@ Regs BiosCall(Pc& machine, uint8_t function, Regs regs = {}) {
 
 }  // namespace
 
-void DosClock::PowerOn() {
+void DosClock::PowerOn(DosBootRule rule) {
   const Regs rtc = BiosCall(machine_, bios::kReadRtcDate);
-  const int fullYear = BcdDigitsValue(rtc.ch()) * 100 + BcdDigitsValue(rtc.cl());
+  if (rtc.carry) {
+    date_ = kDosEpoch;
+    return;
+  }
+  int fullYear = BcdDigitsValue(rtc.ch()) * 100 + BcdDigitsValue(rtc.cl());
   const int month = BcdDigitsValue(rtc.dh());
   const int day = BcdDigitsValue(rtc.dl());
-  date_ = kDosEpoch;
-  if (!rtc.carry && IsValidDosDate(fullYear, month, day)) {
-    date_ = sys_days{year{fullYear} / month / day};
+  if (rule == DosBootRule::kMapNineteens && fullYear >= kFirstMappedYear &&
+      fullYear <= kLastMappedYear) {
+    fullYear += kMappedYears;
   }
+  date_ = IsValidDosDate(fullYear, month, day) ? sys_days{year{fullYear} / month / day}
+                                               : kRefusedRtcDate;
 }
 
 void DosClock::Handle(Regs& regs) {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/machine_config.h"
+#include "platform/machine_traits.h"
 #include "platform/pc.h"
 
 namespace kronvel {
@@ -19,9 +19,9 @@ class DosClock {
  public:
   DosClock(Pc& machine, DosVersion version) : machine_(machine), version_(version) {}
 
-  // Power-on: the date from the RTC through the BIOS, or 1980-01-01 when the
-  // clock does not run or holds no DOS date.
-  void PowerOn();
+  // Boot: the date from the RTC through the BIOS by the machine's rule;
+  // 1980-01-04 when that is no DOS date, 1980-01-01 when the clock does not run.
+  void PowerOn(DosBootRule rule);
   // Functions other than 2Ah-2Dh leave the registers as they are.
   void Handle(Regs& regs);
 

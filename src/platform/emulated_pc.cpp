@@ -1,26 +1,79 @@
 #include "platform/emulated_pc.h"
 
+#include <algorithm>
+
+#include "platform/machine_profiles.h"
+
 namespace kronvel {
 namespace {
 
 // What a read finds where no device answers.
 constexpr uint8_t kFloatingBus = 0xFF;
 
+// A longer time off than any battery lasts, within what machine time holds.
+constexpr std::chrono::nanoseconds kLongestOff = std::chrono::years{200};
+
+std::chrono::nanoseconds TimeOff(std::chrono::nanoseconds off) {
+  return std::clamp(off, std::chrono::nanoseconds{0}, kLongestOff);
+}
+
+RtcChipModel ChipModel(const MachineTraits& traits) {
+  return {.century = traits.century, .spring = traits.daylightSavingSpring};
+}
+
 }  // namespace
 
 EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config)
-    : time_(time),
-      chip_(config.start.value_or(HostLocalNow()), {config.century, config.daylightSavingSpring}),
-      bios_(*this, time_, config.midnight),
-      dos_(*this, config.dos),
+    : config_(config),
+      traits_(ResolveTraits(config, kDefaultMachineProfile.traits)),
+      time_(time),
+      chip_(config.start.value_or(HostLocalNow()), ChipModel(traits_)),
+      bios_(*this, time_, traits_),
+      dos_(*this, traits_.dos),
       power_(config.power, config.powerCycle, config.powerUnload) {
   chip_.SetUpdateFlagStuck(config.updateFlagStuck);
   chip_.SetOscillatorStopped(time_.Now(), config.clockStopped);
   dos_.SetRefusesDates(config.dosRefusesDates);
   dos_.SetRefusesTimes(config.dosRefusesTimes);
-  // POST sets the tick count from the RTC, then DOS boots and takes its date from it.
+  PowerOn();
+}
+
+EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config, const CmosState& saved,
+                       std::chrono::nanoseconds off)
+    : config_(config),
+      traits_(ResolveTraits(config, saved.traits)),
+      time_(time),
+      // A start given is set as in the BIOS's setup program, over what the battery kept.
+      chip_(config.start ? RtcChip(*config.start, ChipModel(traits_))
+                         : RtcChip(saved.rtc, ChipModel(traits_), TimeOff(off))),
+      bios_(*this, time_, traits_),
+      dos_(*this, traits_.dos),
+      power_(config.power, config.powerCycle, config.powerUnload) {
+  chip_.SetUpdateFlagStuck(config.updateFlagStuck);
+  chip_.SetOscillatorStopped(time_.Now(), config.clockStopped);
+  dos_.SetRefusesDates(config.dosRefusesDates);
+  dos_.SetRefusesTimes(config.dosRefusesTimes);
+  PowerOn();
+}
+
+void EmulatedPc::PowerCycle(std::chrono::nanoseconds off) {
+  const std::chrono::nanoseconds now = time_.Now();
+  time_.Restart();
+  chip_.PowerCycle(now, TimeOff(off));
+  PowerOn();
+}
+
+void EmulatedPc::PowerOn() {
+  interruptsEnabled_ = true;
+  power_ = PowerManagerService(config_.power, config_.powerCycle, config_.powerUnload);
+  // The BIOS's self test and tick count, then DOS boots and takes its date.
   bios_.PowerOn();
-  dos_.PowerOn();
+  dos_.PowerOn(traits_.dosBoot);
+  if (cmosChanged_) cmosChanged_();
+}
+
+CmosState EmulatedPc::Cmos() const {
+  return {.rtc = chip_.Save(time_.Now()), .traits = traits_};
 }
 
 uint8_t EmulatedPc::in(uint16_t port) {
@@ -33,6 +86,7 @@ void EmulatedPc::out(uint16_t port, uint8_t value) {
     chip_.Select(value);
   } else if (port == kRtcDataPort) {
     chip_.WriteData(time_.BusCycle(), value);
+    if (cmosChanged_) cmosChanged_();
   }
 }
 

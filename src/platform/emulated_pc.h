@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/bios_time_services.h"
+#include "platform/cmos_state.h"
 #include "platform/dos_clock.h"
 #include "platform/machine_config.h"
 #include "platform/machine_time.h"
@@ -19,9 +21,22 @@ namespace kronvel {
 // BIOS time services and tick count (INT 1Ah), the DOS clock (INT 21h) and the
 // power manager (INT 2Fh). Its state is derived lazily from the time source.
 // Powered on at construction; the time source must outlive it.
+//
+// Every power-on runs the start-up of a PC of its era: the BIOS's self test
+// applies the machine's POST rule to the RTC, sets the tick count from the RTC
+// time, and DOS boots and takes its date by the machine's DOS rule. Only the
+// CMOS (CmosState) lasts over a power-off; RAM is rebuilt.
 class EmulatedPc final : public Pc {
  public:
+  // A machine with a new battery: the RTC shows `config.start` (the host's
+  // local time when unset); its traits are the config's over the default profile.
   EmulatedPc(const TimeSource& time, const MachineConfig& config);
+  // A machine switched off `off` ago with that CMOS (from a CMOS file): the
+  // RTC has counted on its battery meanwhile, then the machine powers on as in
+  // PowerCycle. The config's profile and keys, if any, replace the saved
+  // machine's traits; its `start` sets the RTC as a user would in BIOS setup.
+  EmulatedPc(const TimeSource& time, const MachineConfig& config, const CmosState& saved,
+             std::chrono::nanoseconds off);
   EmulatedPc(const EmulatedPc&) = delete;
   EmulatedPc& operator=(const EmulatedPc&) = delete;
 
@@ -37,6 +52,20 @@ class EmulatedPc final : public Pc {
   void shortJump() override {}
   // Vectors 1Ah, 21h and 2Fh; any other vector leaves the registers as they are.
   void intr(uint8_t vector, Regs& regs) override;
+
+  // Switches the machine off for `off` (negative counts as 0) and on again:
+  // the RTC counts on its battery by the chip's own rules (the century byte in
+  // RAM is not carried, a stopped oscillator does not move, SET held stays
+  // held), then the start-up runs. The time source does not move: machine time
+  // starts again from 0 at the source's now.
+  void PowerCycle(std::chrono::nanoseconds off);
+
+  // The battery-backed side as of now, for the CMOS file.
+  CmosState Cmos() const;
+  const MachineTraits& traits() const { return traits_; }
+  // Called after every change of the CMOS by a data-port write (a program's, or
+  // the BIOS's or DOS's through the ports) and after each power-on.
+  void setCmosObserver(std::function<void()> changed) { cmosChanged_ = std::move(changed); }
 
   // Inspection, for tests: none of these changes what a program sees (no
   // register is selected, no report taken).
@@ -65,12 +94,17 @@ class EmulatedPc final : public Pc {
   void setPowerCycle(std::chrono::seconds cycle) { power_.SetCycle(cycle, time_.Now()); }
 
  private:
+  void PowerOn();
+
+  MachineConfig config_;
+  MachineTraits traits_;
   MachineTime time_;
   RtcChip chip_;
   BiosTimeServices bios_;
   DosClock dos_;
   PowerManagerService power_;
   bool interruptsEnabled_ = true;
+  std::function<void()> cmosChanged_;
 };
 
 }  // namespace kronvel

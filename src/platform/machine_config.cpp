@@ -12,8 +12,9 @@ namespace {
 using Result = std::variant<MachineConfig, MachineConfigError>;
 
 constexpr std::string_view kKnownKeys =
-    "start, century, power, midnight, update-flag, clock, dos-date, dos-time, power-cycle, "
-    "power-unload";
+    "start, cmos, profile, century, post, midnight, dos-boot, power, update-flag, clock, "
+    "dos-date, dos-time, power-cycle, power-unload";
+constexpr std::string_view kNoCmosFile = "none";
 constexpr int64_t kLongestPowerCycle = 86400;
 constexpr int64_t kLatestPowerUnload = 86400;
 
@@ -93,6 +94,26 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
     const auto start = ParseStart(value);
     if (!start) return Error(key, "a date and time YYYY-MM-DDTHH:MM:SS that exists", value);
     config.start = start;
+  } else if (key == "cmos") {
+    if (value.empty()) return Error(key, "a file name, or \"none\" for no file", value);
+    config.cmosFile = value == kNoCmosFile ? std::string{} : std::string{value};
+  } else if (key == "profile") {
+    config.profile = FindMachineProfile(value);
+    if (!config.profile) return Error(key, "one of " + MachineProfileNames(), value);
+  } else if (key == "post") {
+    if (value == "none") {
+      config.post = PostRule::kNone;
+    } else if (value == "repair") {
+      config.post = PostRule::kRepairCentury;
+    } else if (value == "year-range") {
+      config.post = PostRule::kYearRange;
+    } else {
+      return Error(key, "\"none\", \"repair\" or \"year-range\"", value);
+    }
+  } else if (key == "dos-boot") {
+    const auto map = ParseChoice(value, "as-read", "map");
+    if (!map) return Error(key, "\"as-read\" or \"map\"", value);
+    config.dosBoot = *map ? DosBootRule::kMapNineteens : DosBootRule::kAsRead;
   } else if (key == "century") {
     const auto chip = ParseChoice(value, "ram", "chip");
     if (!chip) return Error(key, "\"ram\" or \"chip\"", value);
@@ -146,9 +167,13 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
   return std::nullopt;
 }
 
-}  // namespace
+// The config, and whether `cmos` was given.
+struct Parsed {
+  Result result;
+  bool cmosGiven = false;
+};
 
-Result ParseMachineConfig(std::string_view text) {
+Parsed Parse(std::string_view text) {
   MachineConfig config;
   std::vector<std::string_view> seen;  // keys given so far, each accepted once
   while (!text.empty()) {
@@ -159,24 +184,54 @@ Result ParseMachineConfig(std::string_view text) {
 
     const size_t equals = item.find('=');
     if (equals == std::string_view::npos) {
-      return MachineConfigError{std::string{kMachineVariable} + ": " + Quoted(item) +
-                                " is not key=value; known keys: " + std::string{kKnownKeys}};
+      return {MachineConfigError{std::string{kMachineVariable} + ": " + Quoted(item) +
+                                 " is not key=value; known keys: " + std::string{kKnownKeys}}};
     }
     const std::string_view key = Trimmed(item.substr(0, equals));
     const std::string_view value = Trimmed(item.substr(equals + 1));
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
-      return MachineConfigError{std::string{kMachineVariable} + ": " + std::string{key} +
-                                ": given twice; each key may be given once"};
+      return {MachineConfigError{std::string{kMachineVariable} + ": " + std::string{key} +
+                                 ": given twice; each key may be given once"}};
     }
-    if (auto error = Apply(config, key, value)) return *error;
+    if (auto error = Apply(config, key, value)) return {*error};
     seen.push_back(key);
   }
-  return config;
+  return {config, std::find(seen.begin(), seen.end(), "cmos") != seen.end()};
+}
+
+}  // namespace
+
+Result ParseMachineConfig(std::string_view text) {
+  return Parse(text).result;
 }
 
 Result MachineConfigFromEnvironment() {
   const char* text = std::getenv(kMachineVariable);
-  return ParseMachineConfig(text ? text : "");
+  Parsed parsed = Parse(text ? text : "");
+  if (auto* config = std::get_if<MachineConfig>(&parsed.result); config && !parsed.cmosGiven) {
+    config->cmosFile = DefaultCmosFile();
+  }
+  return parsed.result;
+}
+
+std::string DefaultCmosFile() {
+  // Relative values are ignored, as the base directory rules ask.
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string{state} + "/kronvel/cmos";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string{home} + "/.local/state/kronvel/cmos";
+  return {};
+}
+
+MachineTraits ResolveTraits(const MachineConfig& config, const MachineTraits& base) {
+  MachineTraits traits = config.profile ? config.profile->traits : base;
+  if (config.century) traits.century = *config.century;
+  if (config.post) traits.post = *config.post;
+  if (config.midnight) traits.midnight = *config.midnight;
+  if (config.dosBoot) traits.dosBoot = *config.dosBoot;
+  if (config.daylightSavingSpring) traits.daylightSavingSpring = *config.daylightSavingSpring;
+  if (config.dos) traits.dos = *config.dos;
+  return traits;
 }
 
 std::chrono::local_time<std::chrono::seconds> HostLocalNow() {

@@ -7,25 +7,10 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/machine_profiles.h"
+#include "platform/machine_traits.h"
+
 namespace kronvel {
-
-// Whether the century byte at CMOS 32h is plain RAM (the classic chip) or
-// carried on by the chipset at the rollover from 99 to 00.
-enum class CenturyMode { kRam, kChip };
-
-// What interrupt 1Ah function 00h reports in AL after midnight: a flag set to 1
-// (early BIOSes) or the number of midnights passed (later ones).
-enum class MidnightReport { kFlag, kCount };
-
-// The Sunday in April on which the chip's daylight saving (DSE) goes from
-// 01:59:59 to 03:00:00: the last (the MC146818A's data sheet) or the first
-// (the later DS12887's). Both fall back on the last Sunday of October.
-enum class DaylightSavingSpring { kLastSundayOfApril, kFirstSundayOfApril };
-
-// Whether setting the DOS date or time also sets the CMOS clock: DOS 3.3 and
-// later write the whole date-and-time record through the BIOS, earlier DOS
-// versions only their own clock.
-enum class DosVersion { kBefore3_3, k3_3OrLater };
 
 // The environment variable that sets the emulated machine.
 inline constexpr const char* kMachineVariable = "KRONVEL_MACHINE";
@@ -34,15 +19,25 @@ inline constexpr const char* kMachineVariable = "KRONVEL_MACHINE";
 // a comma-separated list of key=value.
 struct MachineConfig {
   // Date and time of the RTC and DOS at power-on; unset means the host's local time now.
+  // With a CMOS file the file keeps it from then on.
   std::optional<std::chrono::local_time<std::chrono::seconds>> start;
-  CenturyMode century = CenturyMode::kRam;
+  // The CMOS file the machine keeps its battery-backed state in; empty: none,
+  // a machine that forgets everything when the program ends. Only the program's
+  // environment gives a default file (see DefaultCmosFile).
+  std::string cmosFile;
+
+  // The machine: a row of kMachineProfiles, single traits overriding it. Unset
+  // means the machine the CMOS file holds, or the default profile.
+  const MachineProfile* profile = nullptr;
+  std::optional<CenturyMode> century;
+  std::optional<PostRule> post;
+  std::optional<MidnightReport> midnight;
+  std::optional<DosBootRule> dosBoot;
+  std::optional<DaylightSavingSpring> daylightSavingSpring;
+  std::optional<DosVersion> dos;
+
   // The power manager's state at start; unset means no power manager installed.
   std::optional<uint8_t> power = 3;
-  MidnightReport midnight = MidnightReport::kFlag;
-  // Traits a machine profile chooses; the defaults are the AT's chip and a DOS
-  // of the Windows 3.1 era.
-  DaylightSavingSpring daylightSavingSpring = DaylightSavingSpring::kLastSundayOfApril;
-  DosVersion dos = DosVersion::k3_3OrLater;
 
   // Faults, for tests and for trying the program on a troubled machine.
   bool updateFlagStuck = false;  // UIP reads 1 every time
@@ -64,8 +59,17 @@ struct MachineConfigError {
 
 std::variant<MachineConfig, MachineConfigError> ParseMachineConfig(std::string_view text);
 
-// KRONVEL_MACHINE as the environment holds it; unset or empty gives the defaults.
+// KRONVEL_MACHINE as the environment holds it; unset or empty gives the
+// defaults, and with no `cmos=` the default CMOS file.
 std::variant<MachineConfig, MachineConfigError> MachineConfigFromEnvironment();
+
+// $XDG_STATE_HOME/kronvel/cmos, or ~/.local/state/kronvel/cmos when that is
+// unset or not absolute; empty when neither variable gives a folder.
+std::string DefaultCmosFile();
+
+// The machine's traits: `base` (the CMOS file's machine, or the default
+// profile's), replaced by the profile `config` names, with its single keys over that.
+MachineTraits ResolveTraits(const MachineConfig& config, const MachineTraits& base);
 
 // The host's local date and time now, to the second: the default `start`.
 std::chrono::local_time<std::chrono::seconds> HostLocalNow();

@@ -20,6 +20,12 @@ class MachineTime {
 
   explicit MachineTime(const TimeSource& source) : source_(source), powerOn_(source.now()) {}
 
+  // Power-on again: machine time starts from 0 at the source's now.
+  void Restart() {
+    powerOn_ = source_.now();
+    busFree_ = std::chrono::nanoseconds{0};
+  }
+
   std::chrono::nanoseconds Now() const { return std::max(source_.now() - powerOn_, busFree_); }
 
   // The instant a data-port access happens at; the next one comes a cycle later.

@@ -75,6 +75,40 @@ RtcChip::RtcChip(std::chrono::local_time<std::chrono::seconds> start, RtcChipMod
   ram_[rtc::kRegB] = rtc::kRegBPowerOn;
 }
 
+RtcChip::RtcChip(const RtcState& saved, RtcChipModel model, nanoseconds off) : model_(model) {
+  Restore(saved, off);
+}
+
+RtcState RtcChip::Save(nanoseconds now) const {
+  RtcChip probe = *this;
+  probe.Sync(now);
+  return {.ram = probe.ram_,
+          .untilUpdate = kUpdatePeriod - PositionInSecond(now - probe.phase_),
+          .heldPosition = probe.heldPosition_,
+          .flags = probe.flags_,
+          .fallBackDone = probe.fallBackDone_,
+          .oscillatorStopped = probe.oscillatorStopped_};
+}
+
+void RtcChip::PowerCycle(nanoseconds now, nanoseconds off) {
+  Restore(Save(now), off);
+}
+
+void RtcChip::Restore(const RtcState& saved, nanoseconds off) {
+  ram_ = saved.ram;
+  flags_ = saved.flags;
+  fallBackDone_ = saved.fallBackDone;
+  heldPosition_ = saved.heldPosition;
+  oscillatorStopped_ = saved.oscillatorStopped;
+  // The state is as of `off` before machine time 0. Everything due over the
+  // gap (updates, the periodic flag) is applied at the first access, by the
+  // same rules as with the power on.
+  const nanoseconds saveInstant = -off;
+  phase_ = saveInstant + saved.untilUpdate - kUpdatePeriod;
+  applied_ = UpdatesDueAt(saveInstant);
+  synced_ = saveInstant;
+}
+
 void RtcChip::Select(uint8_t indexPortByte) {
   index_ = indexPortByte & rtc::kIndexMask;
   nmiMasked_ = (indexPortByte & rtc::kIndexNmiMask) != 0;

@@ -4,7 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/machine_config.h"
+#include "platform/cmos_state.h"
+#include "platform/machine_traits.h"
 #include "platform/rtc_counting.h"
 #include "platform/rtc_registers.h"
 #include "platform/rtc_updates.h"
@@ -34,6 +35,15 @@ class RtcChip {
   // The chip at power-on shows `start`, BCD 24-hour, and its first update
   // completes one second later.
   RtcChip(std::chrono::local_time<std::chrono::seconds> start, RtcChipModel model);
+  // The chip from its battery-backed state, at machine time 0 after `off`
+  // without power: it has counted on meanwhile by its own rules.
+  RtcChip(const RtcState& saved, RtcChipModel model, std::chrono::nanoseconds off);
+
+  // The battery-backed state as of `now`, with no effect on the chip.
+  RtcState Save(std::chrono::nanoseconds now) const;
+  // Power off at `now` for `off`, then on again at machine time 0. The index
+  // latch and the faults stay as they are.
+  void PowerCycle(std::chrono::nanoseconds now, std::chrono::nanoseconds off);
 
   // Port 70h: bit 7 is the NMI mask, the rest selects the register.
   void Select(uint8_t indexPortByte);
@@ -52,6 +62,7 @@ class RtcChip {
   void SetOscillatorStopped(std::chrono::nanoseconds now, bool stopped);
 
  private:
+  void Restore(const RtcState& saved, std::chrono::nanoseconds off);
   void Sync(std::chrono::nanoseconds now);
   uint8_t Register(uint8_t index, std::chrono::nanoseconds now) const;
   void Store(uint8_t index, uint8_t value, std::chrono::nanoseconds now);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/machine_config.h"
+#include "platform/machine_traits.h"
 #include "platform/rtc_counting.h"
 
 namespace kronvel {

@@ -44,7 +44,7 @@ class FaultyMachine {
       : config_(config),
         pc_(time_, config),
         counting_(pc_),
-        truth_(pc_, config.midnight),
+        truth_(pc_, pc_.traits().midnight),
         form_(counting_) {
     form_.ShowAndPaint();
   }
@@ -72,13 +72,13 @@ class FaultyMachine {
 
   // DOS's distance from the true date and time, read without touching the machine.
   std::chrono::nanoseconds DosOff() const {
-    return model::DosNow(pc_, config_.midnight) - truth_.Now(pc_);
+    return model::DosNow(pc_, pc_.traits().midnight) - truth_.Now(pc_);
   }
   // The RTC's time of day less DOS's, in whole seconds.
   std::chrono::seconds RtcOff() const {
     using namespace std::chrono;
     return model::RtcTimeOfDay(pc_) -
-           duration_cast<seconds>(model::DosNow(pc_, config_.midnight) % days{1});
+           duration_cast<seconds>(model::DosNow(pc_, pc_.traits().midnight) % days{1});
   }
 
  private:

@@ -156,7 +156,7 @@ bool ProgramRun::Run() {
 
   SetHelpEngine(&help_);
   machine_ = std::make_unique<Machine>(config_, arguments);
-  trueClock_ = std::make_unique<TrueClock>(machine_->pc, config_.midnight);
+  trueClock_ = std::make_unique<TrueClock>(machine_->pc, machine_->pc.traits().midnight);
   trueDayAtStart_ = floor<days>(trueClock_->AtPowerOn()).count();
   about_ = std::make_unique<TAboutBox>();
   AboutBox = about_.get();
@@ -524,7 +524,8 @@ void ProgramRun::CheckStart() {
 void ProgramRun::CheckClocksPutBack(const char* when) {
   if (!failure_.empty()) return;
   CheckDosIsTrue(when);
-  const seconds dos = duration_cast<seconds>(DosNow(machine_->pc, config_.midnight) % kDay);
+  const seconds dos =
+      duration_cast<seconds>(DosNow(machine_->pc, machine_->pc.traits().midnight) % kDay);
   const seconds rtc = RtcTimeOfDay(machine_->pc);
   if (AcrossMidnight(rtc, dos) > 1s) {
     std::ostringstream out;
@@ -536,7 +537,7 @@ void ProgramRun::CheckClocksPutBack(const char* when) {
 
 void ProgramRun::CheckDosIsTrue(const char* when) {
   if (!failure_.empty()) return;
-  const nanoseconds dos = DosNow(machine_->pc, config_.midnight);
+  const nanoseconds dos = DosNow(machine_->pc, machine_->pc.traits().midnight);
   const nanoseconds truth = trueClock_->Now(machine_->pc);
   // A DOS that refuses every date cannot be told of a midnight; its date stays
   // behind from then on, whatever a program does.

@@ -72,8 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         PowerOnCase{"LeapDay2000", "start=2000-02-29T10:00:00", {2000, 2, 29}, 2},
         PowerOnCase{"EveOfTheCentury", "start=1999-12-31T23:59:30", {1999, 12, 31}, 5},
         PowerOnCase{"FirstDosDate", "start=1980-01-01T00:00:00", {1980, 1, 1}, 2},
-        PowerOnCase{"BeforeDosDatesBegin", "start=1979-12-31T00:00:00", {1980, 1, 1}, 2},
-        PowerOnCase{"AfterDosDatesEnd", "start=2100-03-01T00:00:00", {1980, 1, 1}, 2},
+        // A date DOS refuses gives 1980-01-04 (a Friday); only a clock that
+        // does not run gives the epoch.
+        PowerOnCase{"BeforeDosDatesBegin", "start=1979-12-31T00:00:00", {1980, 1, 4}, 5},
+        PowerOnCase{"AfterDosDatesEnd", "start=2100-03-01T00:00:00", {1980, 1, 4}, 5},
         PowerOnCase{"ClockStopped", "start=2000-02-29T10:00:00,clock=stopped", {1980, 1, 1}, 2}),
     [](const auto& info) { return std::string{info.param.name}; });
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -46,7 +47,26 @@ INSTANTIATE_TEST_SUITE_P(
                     c.century = CenturyMode::kChip;
                     c.power.reset();
                   }},
-        ValidCase{"CenturyRam", "century=ram", [](MachineConfig&) {}},
+        ValidCase{"CenturyRam", "century=ram",
+                  [](MachineConfig& c) { c.century = CenturyMode::kRam; }},
+        ValidCase{"Profile", "profile=year-range",
+                  [](MachineConfig& c) { c.profile = FindMachineProfile("year-range"); }},
+        ValidCase{"ProfileWithItsTraitsOverridden",
+                  "profile=counting,post=repair,dos-boot=as-read,century=chip",
+                  [](MachineConfig& c) {
+                    c.profile = FindMachineProfile("counting");
+                    c.post = PostRule::kRepairCentury;
+                    c.dosBoot = DosBootRule::kAsRead;
+                    c.century = CenturyMode::kChip;
+                  }},
+        ValidCase{"PostRules", "post=year-range",
+                  [](MachineConfig& c) { c.post = PostRule::kYearRange; }},
+        ValidCase{"NoPostRule", "post=none", [](MachineConfig& c) { c.post = PostRule::kNone; }},
+        ValidCase{"DosMaps", "dos-boot=map",
+                  [](MachineConfig& c) { c.dosBoot = DosBootRule::kMapNineteens; }},
+        ValidCase{"CmosFile", "cmos=/tmp/k/cmos",
+                  [](MachineConfig& c) { c.cmosFile = "/tmp/k/cmos"; }},
+        ValidCase{"NoCmosFile", "cmos=none", [](MachineConfig&) {}},
         ValidCase{"PowerStates", "power=0", [](MachineConfig& c) { c.power = 0; }},
         ValidCase{"PowerStd", "power=2", [](MachineConfig& c) { c.power = 2; }},
         ValidCase{"LeapDayStart", "start=2000-02-29T00:00:00",
@@ -72,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"FaultsOff",
                   "update-flag=normal,clock=running,dos-date=accept,dos-time=accept,"
                   "power-cycle=0,midnight=flag",
-                  [](MachineConfig&) {}}),
+                  [](MachineConfig& c) { c.midnight = MidnightReport::kFlag; }}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 struct BadCase {
@@ -148,15 +168,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "KRONVEL_MACHINE: power-unload: expected whole seconds 0 (never) to 86400 after "
                 "power-on, got \"soon\""},
         BadCase{"UnknownKey", "colour=red",
-                "KRONVEL_MACHINE: unknown key \"colour\"; known keys: start, century, power, "
-                "midnight, update-flag, clock, dos-date, dos-time, power-cycle, power-unload"},
+                "KRONVEL_MACHINE: unknown key \"colour\"; known keys: start, cmos, profile, "
+                "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
+                "dos-time, power-cycle, power-unload"},
         BadCase{"KeysAreCaseSensitive", "Century=chip",
-                "KRONVEL_MACHINE: unknown key \"Century\"; known keys: start, century, power, "
-                "midnight, update-flag, clock, dos-date, dos-time, power-cycle, power-unload"},
-        BadCase{
-            "NotKeyValue", "century",
-            "KRONVEL_MACHINE: \"century\" is not key=value; known keys: start, century, "
-            "power, midnight, update-flag, clock, dos-date, dos-time, power-cycle, power-unload"},
+                "KRONVEL_MACHINE: unknown key \"Century\"; known keys: start, cmos, profile, "
+                "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
+                "dos-time, power-cycle, power-unload"},
+        BadCase{"NotKeyValue", "century",
+                "KRONVEL_MACHINE: \"century\" is not key=value; known keys: start, cmos, profile, "
+                "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, dos-time, "
+                "power-cycle, power-unload"},
+        BadCase{"UnknownProfile", "profile=pc-xt",
+                "KRONVEL_MACHINE: profile: expected one of at, post-repair, bios-repair, "
+                "year-range, chip-century, counting, y2k-ready, got \"pc-xt\""},
+        BadCase{"PostWord", "post=fix",
+                "KRONVEL_MACHINE: post: expected \"none\", \"repair\" or \"year-range\", got "
+                "\"fix\""},
+        BadCase{"DosBootWord", "dos-boot=2000",
+                "KRONVEL_MACHINE: dos-boot: expected \"as-read\" or \"map\", got \"2000\""},
+        BadCase{"CmosEmpty", "cmos=",
+                "KRONVEL_MACHINE: cmos: expected a file name, or \"none\" for no file, got \"\""},
         BadCase{"GivenTwice", "century=chip,power=2,century=ram",
                 "KRONVEL_MACHINE: century: given twice; each key may be given once"},
         BadCase{"ErrorAfterAGoodItem", "century=chip,power=9",
@@ -166,10 +198,39 @@ INSTANTIATE_TEST_SUITE_P(
                 "KRONVEL_MACHINE: century: expected \"ram\" or \"chip\", got \"chip\\x0Arm\""}),
     [](const auto& info) { return std::string{info.param.name}; });
 
+// Sets an environment variable for one test, and puts it back after.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST(MachineConfigFromEnvironment, ReadsTheVariableAndDefaultsWhenUnset) {
+  const ScopedVariable state{"XDG_STATE_HOME", "/xdg/state"};
   ::unsetenv(kMachineVariable);
   ASSERT_TRUE(std::holds_alternative<MachineConfig>(MachineConfigFromEnvironment()));
-  EXPECT_TRUE(std::get<MachineConfig>(MachineConfigFromEnvironment()) == MachineConfig{});
+  MachineConfig defaults;
+  defaults.cmosFile = "/xdg/state/kronvel/cmos";
+  EXPECT_TRUE(std::get<MachineConfig>(MachineConfigFromEnvironment()) == defaults);
 
   ::setenv(kMachineVariable, "century=chip", 1);
   const auto chip = MachineConfigFromEnvironment();
@@ -178,7 +239,49 @@ TEST(MachineConfigFromEnvironment, ReadsTheVariableAndDefaultsWhenUnset) {
 
   ::setenv(kMachineVariable, "century=maybe", 1);
   EXPECT_TRUE(std::holds_alternative<MachineConfigError>(MachineConfigFromEnvironment()));
+
+  ::setenv(kMachineVariable, "cmos=none", 1);
+  EXPECT_EQ(std::get<MachineConfig>(MachineConfigFromEnvironment()).cmosFile, "");
   ::unsetenv(kMachineVariable);
+}
+
+// Only the program's environment names a file; a config built in code forgets.
+TEST(CmosFileSetting, DefaultsOnlyFromTheEnvironment) {
+  EXPECT_EQ(MachineConfig{}.cmosFile, "");
+  EXPECT_EQ(std::get<MachineConfig>(ParseMachineConfig("")).cmosFile, "");
+
+  struct Case {
+    const char* xdgStateHome;
+    const char* home;
+    std::string file;
+  };
+  for (const Case& c : {
+           Case{.xdgStateHome = "/s", .home = "/h", .file = "/s/kronvel/cmos"},
+           Case{.xdgStateHome = nullptr, .home = "/h", .file = "/h/.local/state/kronvel/cmos"},
+           Case{.xdgStateHome = "", .home = "/h", .file = "/h/.local/state/kronvel/cmos"},
+           Case{.xdgStateHome = "relative", .home = "/h", .file = "/h/.local/state/kronvel/cmos"},
+           Case{.xdgStateHome = nullptr, .home = nullptr, .file = ""},
+       }) {
+    const ScopedVariable state{"XDG_STATE_HOME", c.xdgStateHome};
+    const ScopedVariable home{"HOME", c.home};
+    EXPECT_EQ(DefaultCmosFile(), c.file) << (c.xdgStateHome ? c.xdgStateHome : "unset");
+  }
+}
+
+TEST(MachineTraitsResolved, ProfileOverTheBaseAndKeysOverTheProfile) {
+  const MachineTraits base = FindMachineProfile("chip-century")->traits;
+  MachineConfig config;
+  EXPECT_EQ(ResolveTraits(config, base), base);  // nothing given: the file's machine
+
+  config.midnight = MidnightReport::kCount;
+  MachineTraits countingBase = base;
+  countingBase.midnight = MidnightReport::kCount;
+  EXPECT_EQ(ResolveTraits(config, base), countingBase);
+
+  config.profile = FindMachineProfile("year-range");
+  MachineTraits want = config.profile->traits;
+  want.midnight = MidnightReport::kCount;
+  EXPECT_EQ(ResolveTraits(config, base), want);
 }
 
 }  // namespace

@@ -4,8 +4,24 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace {
+
+// The user's environment, with a state folder of the test's own: the program
+// never reaches the user's CMOS file.
+class ProgramEnvironment {
+ public:
+  ProgramEnvironment() : env_(QProcessEnvironment::systemEnvironment()) {
+    env_.insert("XDG_STATE_HOME", state_.path());
+  }
+  QProcessEnvironment& operator*() { return env_; }
+  QProcessEnvironment* operator->() { return &env_; }
+
+ private:
+  QTemporaryDir state_;
+  QProcessEnvironment env_;
+};
 
 struct ProgramRun {
   int exitCode;
@@ -23,10 +39,10 @@ ProgramRun RunProgram(const QProcessEnvironment& env, const QStringList& argumen
 }
 
 TEST(ProgramTest, ABadMachineSettingIsReportedInOneLineWithExitCode2) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KRONVEL_MACHINE", "century=sometimes");
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  const ProgramRun run = RunProgram(env);
+  ProgramEnvironment env;
+  env->insert("KRONVEL_MACHINE", "century=sometimes");
+  env->insert("QT_QPA_PLATFORM", "offscreen");
+  const ProgramRun run = RunProgram(*env);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.startsWith("KRONVEL_MACHINE")) << run.err.toStdString();
   EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
@@ -34,15 +50,15 @@ TEST(ProgramTest, ABadMachineSettingIsReportedInOneLineWithExitCode2) {
 
 TEST(ProgramTest, NoDisplaySaysSoInOneLineAndHowToGetOne) {
   for (const char* display : {"", ":97"}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("KRONVEL_MACHINE");
+    ProgramEnvironment env;
+    env->remove("QT_QPA_PLATFORM");
+    env->remove("WAYLAND_DISPLAY");
+    env->remove("KRONVEL_MACHINE");
     if (*display)
-      env.insert("DISPLAY", display);
+      env->insert("DISPLAY", display);
     else
-      env.remove("DISPLAY");
-    const ProgramRun run = RunProgram(env);
+      env->remove("DISPLAY");
+    const ProgramRun run = RunProgram(*env);
     SCOPED_TRACE(display);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <variant>
+
+#include "platform/cmos_file.h"
+#include "platform/emulated_pc.h"
+#include "platform/machine_config.h"
+#include "platform/time_source.h"
+
+namespace kronvel {
+
+// The program's machine: it powers on from its CMOS file, as a PC whose battery
+// kept the RTC while it was off, and the file keeps every change of the CMOS.
+// With no file (`cmos=none`) it is a machine that forgets.
+class BatteryBackedPc {
+ public:
+  using UtcClock = std::function<std::chrono::sys_time<std::chrono::nanoseconds>()>;
+  using Refused = CmosFile::Refused;
+
+  // The machine powered on, and its CMOS saved once with what the start-up
+  // did. Refused when another program holds the file. A file saved later than
+  // `utcNow` (the host clock was set back) powers on with no time off, and the
+  // log says so.
+  static std::variant<std::unique_ptr<BatteryBackedPc>, Refused> Start(
+      const TimeSource& time, const MachineConfig& config, std::ostream& log,
+      UtcClock utcNow = SystemUtcNow);
+
+  EmulatedPc& pc() { return *pc_; }
+
+  // Told once after the CMOS changes, until it is saved: the owner then calls
+  // SaveIfChanged soon (from its event loop), so a burst of port writes costs
+  // one save.
+  void setSaveDue(std::function<void()> due) { saveDue_ = std::move(due); }
+  // Writes the CMOS to the file when it changed since the last write.
+  void SaveIfChanged();
+  bool changed() const { return changed_; }
+
+  static std::chrono::sys_time<std::chrono::nanoseconds> SystemUtcNow();
+
+ private:
+  BatteryBackedPc(std::unique_ptr<CmosFile> file, UtcClock utcNow);
+  void Changed();
+
+  std::unique_ptr<CmosFile> file_;
+  UtcClock utcNow_;
+  std::unique_ptr<EmulatedPc> pc_;
+  std::function<void()> saveDue_;
+  bool changed_ = false;
+};
+
+}  // namespace kronvel
