@@ -85,13 +85,17 @@ struct RolloverCase {
   const char* rtcMonthAfter;
   const char* rtcYearAfter;  // as the machine holds it: the century byte is plain RAM
   ClockDate dosDateAfter;    // with Change DOS Date
+  DosVersion dos = DosVersion::k3_3OrLater;
 };
 
 void PrintTo(const RolloverCase& c, std::ostream* os) {
-  *os << "test " << c.test << (c.changeDos ? " with DOS" : " RTC only");
+  *os << "test " << c.test << (c.changeDos ? " with DOS" : " RTC only")
+      << (c.dos == DosVersion::kBefore3_3 ? " before 3.3" : "");
 }
 
-// Every test with a different seconds-out value, with and without DOS.
+// Every test with a different seconds-out value, with and without DOS, on a
+// DOS that writes the whole CMOS record with every date or time (3.3 and
+// later) and on one that writes nothing.
 std::vector<RolloverCase> RolloverCases() {
   const RolloverCase tests[] = {
       {0, 0, false, {1999, 12, 31}, 0, "01", "01", "1900", {2000, 1, 1}},
@@ -103,13 +107,21 @@ std::vector<RolloverCase> RolloverCases() {
       {6, 6, false, {2004, 2, 28}, 57, "29", "02", "2004", {2004, 2, 29}},
   };
   std::vector<RolloverCase> cases;
-  for (bool changeDos : {false, true}) {
-    for (RolloverCase c : tests) {
-      c.changeDos = changeDos;
-      cases.push_back(c);
+  for (DosVersion dos : {DosVersion::k3_3OrLater, DosVersion::kBefore3_3}) {
+    for (bool changeDos : {false, true}) {
+      for (RolloverCase c : tests) {
+        c.changeDos = changeDos;
+        c.dos = dos;
+        cases.push_back(c);
+      }
     }
   }
   return cases;
+}
+
+MachineConfig WithDos(MachineConfig config, DosVersion dos) {
+  config.dos = dos;
+  return config;
 }
 
 class RolloverTest : public ::testing::TestWithParam<RolloverCase> {
@@ -119,7 +131,7 @@ class RolloverTest : public ::testing::TestWithParam<RolloverCase> {
     machine->ReadBios->setChecked(true);
   }
 
-  MachineConfig config = Machine(std::nullopt);
+  MachineConfig config = WithDos(Machine(std::nullopt), GetParam().dos);
   EmulatedForm machine{config};
 };
 
@@ -192,13 +204,15 @@ INSTANTIATE_TEST_SUITE_P(EveryTest, RolloverTest, ::testing::ValuesIn(RolloverCa
 // A test started with DOS changed, on a machine whose real time is `start`.
 class RunningTestFixture : public ::testing::Test {
  protected:
-  void StartTest(std::chrono::local_time<std::chrono::seconds> start, int secondsOutItem) {
+  void StartTest(std::chrono::local_time<std::chrono::seconds> start, int secondsOutItem,
+                 bool changeDos = true) {
     config = Machine(std::nullopt, start);
+    machine.reset();  // one main window at a time
     machine = std::make_unique<EmulatedForm>(config);
     (*machine)->FormPaint();
     (*machine)->ComboBox1->SetItemIndex(1);
     (*machine)->ComboBox2->SetItemIndex(secondsOutItem);
-    (*machine)->ChangeDos->setChecked(true);
+    (*machine)->ChangeDos->setChecked(changeDos);
     (*machine)->Simulate1->trigger();
     machine->Second();
     ASSERT_TRUE(SimActive);
@@ -241,13 +255,35 @@ TEST_F(RunningTestFixture, ATickDelayedByThirtySecondsLosesNoTime) {
 }
 
 TEST_F(RunningTestFixture, ClosingTheWindowDuringATestRestoresTheRealDateAndTime) {
-  StartTest(At(2026, 6, 15, 23, 59, 50), 3);
-  for (int second = 0; second < 20; ++second) machine->Second();
-  machine->time().advance(std::chrono::milliseconds{900});  // closed between two ticks
-  (*machine)->close();
-  EXPECT_FALSE(SimActive);
-  ExpectRealClocks(*machine, config);
+  for (const bool changeDos : {true, false}) {
+    SCOPED_TRACE(changeDos ? "with DOS" : "RTC only");
+    StartTest(At(2026, 6, 15, 23, 59, 50), 3, changeDos);
+    for (int second = 0; second < 20; ++second) machine->Second();
+    machine->time().advance(std::chrono::milliseconds{900});  // closed between two ticks
+    (*machine)->close();
+    EXPECT_FALSE(SimActive);
+    ExpectRealClocks(*machine, config);
+    EXPECT_EQ(ReadClocks(machine->pc()).dosDate, (ClockDate{2026, 6, 16}));
+  }
+}
+
+// DOS passes its real midnight during a test of the RTC alone. The program
+// hands the BIOS's report on to DOS, and DOS 3.3 writes its date and time into
+// the RTC with it: the RTC must stay on its test date and time all the same.
+TEST_F(RunningTestFixture, ARealMidnightWithoutDosKeepsTheRtcOnItsTestTime) {
+  StartTest(At(2026, 6, 15, 23, 59, 40), 0, /*changeDos=*/false);  // RTC 2000-02-28 23:59:00
+  const int testStart = 23 * 3600 + 59 * 60;
+  for (int second = 1; second <= 30; ++second) {
+    machine->Second();
+    const testing::MachineClocks clocks = ReadClocks(machine->pc());
+    ASSERT_EQ(clocks.rtcDate, (ClockDate{2000, 2, 28})) << second << " s into the test";
+    ASSERT_LE(std::abs(clocks.rtcSecond - (testStart + second)), 1) << second << " s";
+  }
   EXPECT_EQ(ReadClocks(machine->pc()).dosDate, (ClockDate{2026, 6, 16}));
+  for (int second = 0; second < 40; ++second) machine->Second();
+  EXPECT_EQ(ReadClocks(machine->pc()).rtcDate, (ClockDate{2000, 2, 29}));
+  Restore();
+  ExpectRealClocks(*machine, config);
 }
 
 TEST_F(RunningTestFixture, ClosingWithARestorePendingRestoresOnce) {
