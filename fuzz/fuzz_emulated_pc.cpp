@@ -3,7 +3,10 @@
 // registers, a step of time, a fault switched on or off, or a call of the
 // program's own clock routines. After every step the machine must still answer
 // as a PC does: a DOS date that exists, a DOS time within the day, RTC bytes
-// that the clock layer decodes to at most 165, a tick accumulator within a day.
+// that the clock layer decodes to at most 165, a tick accumulator within a day,
+// and a register C that holds no flag whose condition never occurred: IRQF
+// exactly when a flag's enable is on, no UF or AF while time passes with the
+// clock not counting, no PF while the divider stands or no rate is selected.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
@@ -19,6 +22,7 @@
 #include "clock/tick_timer.h"
 #include "platform/emulated_pc.h"
 #include "platform/machine_config.h"
+#include "platform/rtc_registers.h"
 #include "platform/services.h"
 #include "platform/time_source.h"
 
@@ -45,6 +49,9 @@ MachineConfig PowerOnSetting(FuzzedDataProvider& in) {
                  seconds{in.ConsumeIntegralInRange(0, 59)};
   config.century = in.ConsumeBool() ? CenturyMode::kChip : CenturyMode::kRam;
   config.midnight = in.ConsumeBool() ? MidnightReport::kCount : MidnightReport::kFlag;
+  config.daylightSavingSpring = in.ConsumeBool() ? DaylightSavingSpring::kFirstSundayOfApril
+                                                 : DaylightSavingSpring::kLastSundayOfApril;
+  config.dos = in.ConsumeBool() ? DosVersion::kBefore3_3 : DosVersion::k3_3OrLater;
   if (in.ConsumeBool()) {
     config.power.reset();
   } else {
@@ -98,6 +105,8 @@ class Run {
   Run(FuzzedDataProvider& in, const MachineConfig& config) : in_(in), pc_(time_, config) {}
 
   void Step() {
+    const FlagSources before = Sources();
+    const uint8_t flagsBefore = pc_.cmos(rtc::kRegC);
     switch (in_.ConsumeIntegralInRange(0, 11)) {
       case 0:
         pc_.out(kRtcIndexPort, in_.ConsumeIntegral<uint8_t>());
@@ -121,9 +130,14 @@ class Run {
         pc_.intr(kMultiplexVector, r);
         break;
       }
-      case 6:
+      case 6: {
         Advance(TimeStep(in_));
+        // Nothing but time passed, so the chip's state held throughout.
+        const uint8_t risen = pc_.cmos(rtc::kRegC) & ~flagsBefore;
+        if (!before.counting) Require((risen & (rtc::kRegCUpdateEnded | rtc::kRegCAlarm)) == 0);
+        if (!before.periodic) Require((risen & rtc::kRegCPeriodic) == 0);
         break;
+      }
       case 7:
         Fault();
         break;
@@ -140,6 +154,9 @@ class Run {
         PowerLayer();
         break;
     }
+    const FlagSources after = Sources();
+    mayHaveUpdated_ |= before.counting || after.counting;
+    mayHaveTicked_ |= before.periodic || after.periodic;
     Check();
   }
 
@@ -150,7 +167,7 @@ class Run {
     if (in_.ConsumeBool()) {
       const uint8_t first = vector == kDosVector ? dos::kGetDate : bios::kReadTickCount;
       r.setAh(static_cast<uint8_t>(first +
-                                   in_.ConsumeIntegralInRange(0, vector == kDosVector ? 3 : 5)));
+                                   in_.ConsumeIntegralInRange(0, vector == kDosVector ? 3 : 7)));
     }
     pc_.intr(vector, r);
   }
@@ -269,8 +286,29 @@ class Run {
     }
   }
 
+  // Whether the chip counts (UF, AF) and its periodic tap runs (PF), as the
+  // registers show it.
+  struct FlagSources {
+    bool counting;
+    bool periodic;
+  };
+  FlagSources Sources() const {
+    const uint8_t a = pc_.cmos(rtc::kRegA);
+    const bool chain = (a & rtc::kRegADividerMask) == rtc::kRegADivider32kHz &&
+                       (pc_.cmos(rtc::kRegD) & rtc::kRegDValidRamAndTime) != 0;
+    return {chain && (pc_.cmos(rtc::kRegB) & rtc::kRegBSet) == 0,
+            chain && (a & rtc::kRegARateMask) != 0};
+  }
+
   // What must hold whatever a program did to the machine.
   void Check() {
+    const uint8_t regC = pc_.cmos(rtc::kRegC);
+    Require((regC & ~(rtc::kRegCInterruptRequest | rtc::kRegCFlags)) == 0);
+    const bool request = (regC & pc_.cmos(rtc::kRegB) & rtc::kRegBInterruptEnables) != 0;
+    Require(((regC & rtc::kRegCInterruptRequest) != 0) == request);
+    Require(pc_.rtcInterruptRequested() == request);
+    if (!mayHaveUpdated_) Require((regC & (rtc::kRegCUpdateEnded | rtc::kRegCAlarm)) == 0);
+    if (!mayHaveTicked_) Require((regC & rtc::kRegCPeriodic) == 0);
     Require(pc_.dosDate().ok());
     Require(pc_.selectedRtcIndex() <= rtc::kIndexMask);
     const Regs time = CallService(pc_, kDosVector, dos::kGetTime);
@@ -285,6 +323,9 @@ class Run {
   EmulatedPc pc_;
   TTickTimer ticks_;
   nanoseconds elapsed_{0};
+  // Some step began or ended with the clock counting, or its periodic tap running.
+  bool mayHaveUpdated_ = false;
+  bool mayHaveTicked_ = false;
 };
 
 }  // namespace

@@ -190,6 +190,10 @@ uint8_t AdvanceCenturyByte(uint8_t century, RtcDataMode mode, int64_t carries) {
   return century;
 }
 
+int RtcDaysInMonth(int month, int year) {
+  return DaysInChipMonth(month, year);
+}
+
 int RtcDecode(uint8_t byte, RtcDataMode mode) {
   return Decode(byte, mode);
 }

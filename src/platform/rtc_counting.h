@@ -45,6 +45,9 @@ inline constexpr int kRtcSecondsPerDay = 24 * 60 * 60;
 
 // A register's value as the chip reads it: binary, or BCD digit by digit.
 int RtcDecode(uint8_t byte, RtcDataMode mode);
+// Days in a month of the chip's calendar (a year within the century, every
+// fourth leap); a month it does not know has 31.
+int RtcDaysInMonth(int month, int year);
 // The byte of the hours register for `hour` (0-23) in the mode's form.
 uint8_t RtcHourByte(int hour, RtcDataMode mode);
 // The time of day the counting registers show, in seconds since midnight;

@@ -71,8 +71,7 @@ std::optional<int> FirstMatchFrom(const AlarmTimes& t, int from) {
 
 // Whether one of the `run` updates from `time` (the registers in proper form)
 // leaves a time equal to the alarm.
-bool AlarmWithin(const RtcUpdateRules& rules, int time, int64_t run) {
-  const AlarmTimes t = TimesMatching(rules.alarm, rules.mode);
+bool AlarmWithin(const AlarmTimes& t, int time, int64_t run) {
   if (!t.any) return false;
   if (run >= kDay) return true;
   std::optional<int> next = time + 1 < kDay ? FirstMatchFrom(t, time + 1) : std::nullopt;
@@ -112,11 +111,60 @@ DateBytes DateOf(const RtcCountingBytes& b) {
   return {b.dayOfMonth, b.month, b.year};
 }
 
+// Days from the registers' date to the next day on which a change could fall
+// (the windows of the last or first week above), counting from `from` days
+// ahead; none when the date is not one of the chip's calendar.
+std::optional<int> DaysToChangeoverWindow(const RtcCountingBytes& b, const RtcUpdateRules& rules,
+                                          int from) {
+  int month = RtcDecode(b.month, rules.mode);
+  int day = RtcDecode(b.dayOfMonth, rules.mode);
+  int year = RtcDecode(b.year, rules.mode);
+  if (month < 1 || month > 12 || year > 99 || day < 1 || day > RtcDaysInMonth(month, year)) {
+    return std::nullopt;
+  }
+  const bool firstWeek = rules.spring == DaylightSavingSpring::kFirstSundayOfApril;
+  const auto windowStart = [&](int m) {
+    if (m == kApril) return firstWeek ? 1 : kLastWeekOfAprilFrom;
+    return m == kOctober ? kLastWeekOfOctoberFrom : 0;
+  };
+  const auto inWindow = [&](int m, int d) {
+    if (m == kApril) return firstWeek ? d <= kFirstWeekTo : d >= kLastWeekOfAprilFrom;
+    return m == kOctober && d >= kLastWeekOfOctoberFrom;
+  };
+  // Step `from` days on, then whole stretches to the next window's first day.
+  int days = 0;
+  for (; days < from; ++days) {
+    if (++day > RtcDaysInMonth(month, year)) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        year = (year + 1) % 100;
+      }
+    }
+  }
+  while (!inWindow(month, day)) {
+    const int start = windowStart(month);
+    if (start > day) {
+      days += start - day;
+      day = start;
+    } else {
+      days += RtcDaysInMonth(month, year) - day + 1;
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        year = (year + 1) % 100;
+      }
+    }
+  }
+  return days;
+}
+
 }  // namespace
 
 RtcUpdatesDone ApplyRtcUpdates(RtcCountingBytes& bytes, bool& fallBackDone,
                                const RtcUpdateRules& rules, int64_t updates) {
   RtcUpdatesDone done;
+  const AlarmTimes alarmTimes = TimesMatching(rules.alarm, rules.mode);
   while (updates > 0) {
     const DateBytes dateBefore = DateOf(bytes);
     const std::optional<int> time = RtcSecondOfDay(bytes, rules.mode);
@@ -142,12 +190,16 @@ RtcUpdatesDone ApplyRtcUpdates(RtcCountingBytes& bytes, bool& fallBackDone,
       done.alarmMatched |= AlarmMatches(bytes, rules.alarm);
       --updates;
     } else {
-      // Plain counting up to the next 01:59:59 at most.
+      // Plain counting up to the next 01:59:59 on which a change could fall.
       int64_t run = updates;
       if (rules.daylightSaving) {
-        run = std::min<int64_t>(run, (kChangeoverSecond - *time + kDay) % kDay);
+        const int64_t toChangeover = (kChangeoverSecond - *time + kDay) % kDay;
+        const std::optional<int> days =
+            DaysToChangeoverWindow(bytes, rules, *time < kChangeoverSecond ? 0 : 1);
+        const int64_t skipped = days ? *days - (*time < kChangeoverSecond ? 0 : 1) : 0;
+        run = std::min<int64_t>(run, toChangeover + skipped * kDay);
       }
-      if (!done.alarmMatched) done.alarmMatched = AlarmWithin(rules, *time, run);
+      if (!done.alarmMatched) done.alarmMatched = AlarmWithin(alarmTimes, *time, run);
       done.centuries += AdvanceRtcCounting(bytes, rules.mode, run);
       updates -= run;
     }
