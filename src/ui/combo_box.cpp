@@ -16,8 +16,13 @@ TComboBox::TComboBox(const QString& text, const QStringList& items, QWidget* par
   setEditText(text);
   lineEdit()->setCursorPosition(0);  // a text longer than the field shows its start
 
-  // Only the user's own typing and choosing change what counts as selected.
+  // Typing deselects the item, as does any other change that makes the edit
+  // text differ from the item's text: pasted, set by the program or through
+  // the accessibility interface. Only choosing an item selects again.
   connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
+  connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    if (text != itemText(currentIndex())) edited_ = true;
+  });
   connect(this, &QComboBox::activated, this, [this] { edited_ = false; });
 }
 

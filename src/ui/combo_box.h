@@ -6,9 +6,9 @@
 namespace kronvel {
 
 // An editable combo box with a drop-down list, read the classic way: ItemIndex
-// is the selected list item, or -1 as soon as the user types into the edit
-// field; ItemText is that item's text, empty when none is selected. The typed
-// text itself is never taken as a choice.
+// is the selected list item, or -1 as soon as the edit field's text is changed
+// away from it, however; ItemText is that item's text, empty when none is
+// selected. The edited text itself is never taken as a choice.
 class TComboBox : public QComboBox {
   Q_OBJECT
 

@@ -2,11 +2,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <stdexcept>
 
 #include "form_fixture.h"
@@ -227,6 +231,88 @@ TEST_F(ComboBoxTest, TypingIntoTheFieldDropsTheSelectionAndChoosingAnItemRestore
   EXPECT_EQ(combo.ItemIndex(), 1);
   EXPECT_EQ(combo.ItemText(), "30");
 }
+
+// Every way the edit text can change: a text other than the selected item's
+// deselects it, the item's own text keeps it.
+struct EditCase {
+  const char* name;
+  std::function<void(TComboBox&)> change;
+  int itemIndex;  // afterwards
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+QAccessibleInterface* AccessibleEdit(TComboBox& combo) {
+  return QAccessible::queryAccessibleInterface(combo.lineEdit());
+}
+
+class ComboBoxEditTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(ComboBoxEditTest, AnotherTextDeselectsTheItemHoweverItIsSet) {
+  TComboBox combo{QStringLiteral("ComboBox2"),
+                  {QStringLiteral("60"), QStringLiteral("30"), QStringLiteral("10")}};
+  combo.show();
+  combo.SetItemIndex(2);
+  ASSERT_EQ(combo.ItemText(), "10");
+  GetParam().change(combo);
+  EXPECT_EQ(combo.ItemIndex(), GetParam().itemIndex);
+  EXPECT_EQ(combo.ItemText(), GetParam().itemIndex < 0 ? "" : "10");
+  if (GetParam().itemIndex >= 0) EXPECT_EQ(combo.currentText(), "10") << "shows what it uses";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ComboBoxEditTest,
+    ::testing::Values(
+        EditCase{.name = "Typed",
+                 .change = [](TComboBox& c) { QTest::keyClicks(c.lineEdit(), "5"); },
+                 .itemIndex = -1},
+        EditCase{.name = "Pasted",
+                 .change =
+                     [](TComboBox& c) {
+                       QGuiApplication::clipboard()->setText(QStringLiteral("5"));
+                       c.lineEdit()->selectAll();
+                       c.lineEdit()->paste();
+                     },
+                 .itemIndex = -1},
+        EditCase{.name = "SetEditText",
+                 .change = [](TComboBox& c) { c.setEditText(QStringLiteral("5")); },
+                 .itemIndex = -1},
+        EditCase{.name = "LineEditSetText",
+                 .change = [](TComboBox& c) { c.lineEdit()->setText(QStringLiteral("5")); },
+                 .itemIndex = -1},
+        EditCase{.name = "AccessibleValue",
+                 .change =
+                     [](TComboBox& c) {
+                       AccessibleEdit(c)->setText(QAccessible::Value, QStringLiteral("5"));
+                     },
+                 .itemIndex = -1},
+        EditCase{.name = "AccessibleReplaceText",
+                 .change =
+                     [](TComboBox& c) {
+                       AccessibleEdit(c)->editableTextInterface()->replaceText(0, 2,
+                                                                               QStringLiteral("5"));
+                     },
+                 .itemIndex = -1},
+        EditCase{.name = "AccessibleInsertText",
+                 .change =
+                     [](TComboBox& c) {
+                       AccessibleEdit(c)->editableTextInterface()->insertText(0,
+                                                                              QStringLiteral("1"));
+                     },
+                 .itemIndex = -1},
+        EditCase{.name = "TheItemsOwnTextKeepsIt",
+                 .change = [](TComboBox& c) { c.setEditText(QStringLiteral("10")); },
+                 .itemIndex = 2},
+        EditCase{.name = "ChoosingTheSameItemAgainPutsItsTextBack",
+                 .change =
+                     [](TComboBox& c) {
+                       c.setEditText(QStringLiteral("abc"));
+                       c.SetItemIndex(2);
+                     },
+                 .itemIndex = 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComboBoxTest, ListItemsAreSixteenPixelsHigh) {
   for (int i = 0; i < combo.count(); ++i) {
