@@ -15,13 +15,16 @@ const QColor kNavy(0, 0, 128);
 
 QFont ClassicSystemFont() {
   QFont font;
-  // The classic screen font was a bold proportional face; a condensed bold sans
-  // fits the captions into their 96 dpi boxes like the original did.
-  font.setFamilies({QStringLiteral("System"), QStringLiteral("DejaVu Sans Condensed"),
-                    QStringLiteral("DejaVu Sans")});
+  // The classic screen font was a narrow proportional face, drawn heavy but
+  // with no bold style. At the layout's 13-pixel character height a bold sans
+  // is too wide for the captions' 96 dpi boxes ("Power ADV" loses its last
+  // letter); the condensed sans at its normal weight fits every caption with
+  // a few pixels to spare, and the plain sans, where the condensed face is
+  // missing, still fits.
+  font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(kSystemFontPixels);
-  font.setBold(true);
+  font.setWeight(QFont::Normal);
   return font;
 }
 

@@ -5,7 +5,8 @@
 
 namespace kronvel {
 
-// The nearest equivalent of the classic bold "System" font, 13 pixels high.
+// The nearest equivalent of the classic "System" font, 13 pixels high, that
+// fits every caption of the layout.
 QFont ClassicSystemFont();
 
 // Silver windows and buttons, black text, white fields.
