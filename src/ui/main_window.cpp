@@ -43,6 +43,27 @@ bool ChangeDosAtStart = false;
 uint8_t PowerState = 0;
 std::unique_ptr<TTickTimer> TickTimer;
 
+void ResetProgramState() {
+  AutoMode = false;
+  DosDate = {};
+  DosTime = {};
+  BiosDate = {};
+  BiosTime = {};
+  CmosReference = 0;
+  CmosReadCount = 0;
+  SavedDosDate = {};
+  SavedDosTime = {};
+  TestDates = {};
+  TestTime = {};
+  TestIndex = 0;
+  SimActive = false;
+  StartPending = false;
+  RestorePending = false;
+  ChangeDosAtStart = false;
+  PowerState = 0;
+  TickTimer.reset();
+}
+
 TForm1::TForm1(Pc& pc, QStringList arguments, QWidget* parent)
     : QMainWindow(parent), pc_(pc), arguments_(std::move(arguments)) {
   Form1 = this;

@@ -52,6 +52,10 @@ extern uint8_t PowerState;  // the power manager's state as last read
 
 extern std::unique_ptr<TTickTimer> TickTimer;
 
+// Puts every variable above back to its program-start value, so that a new main
+// window in the same process starts as a fresh program would.
+void ResetProgramState();
+
 // The program's one main window: the clock grids, the test controls, the power
 // manager's group, the menu and the once-a-second refresh timer. Closing it
 // ends the program.

@@ -10,27 +10,6 @@
 
 namespace kronvel::testing {
 
-void ResetProgramState() {
-  AutoMode = false;
-  DosDate = {};
-  DosTime = {};
-  BiosDate = {};
-  BiosTime = {};
-  CmosReference = 0;
-  CmosReadCount = 0;
-  SavedDosDate = {};
-  SavedDosTime = {};
-  TestDates = {};
-  TestTime = {};
-  TestIndex = 0;
-  SimActive = false;
-  StartPending = false;
-  RestorePending = false;
-  ChangeDosAtStart = false;
-  PowerState = 0;
-  TickTimer.reset();
-}
-
 Form::Form(Pc& pc, QStringList arguments) {
   ResetProgramState();
   form_ = std::make_unique<TForm1>(pc, std::move(arguments));

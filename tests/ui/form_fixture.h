@@ -15,10 +15,6 @@
 
 namespace kronvel::testing {
 
-// Puts every global of the main window's unit back to its program-start value,
-// so that each test starts as a fresh program would.
-void ResetProgramState();
-
 // A main window on a given machine, with its timer stopped so that a test
 // delivers each tick itself.
 class Form {

@@ -75,7 +75,7 @@ TEST(StartupTest, WindowIsCentredOnTheClassicScreenByItsOuterSize) {
 
 TEST(StartupTest, CreationEnablesTheTimerAndCreatesTheTickAccumulator) {
   RecordingPc pc;
-  testing::ResetProgramState();
+  ResetProgramState();
   TForm1 form(pc, {});
   EXPECT_TRUE(form.Timer1->Enabled());
   EXPECT_NE(TickTimer, nullptr);
@@ -92,7 +92,7 @@ TEST(StartupTest, DestructionFreesTheTickAccumulator) {
 TEST(StartupTest, CreationTakesRegisterDDecodedAsTheReferenceAndZeroesTheCount) {
   RecordingPc pc;
   pc.cmos[rtc::kRegD] = 0x80;
-  testing::ResetProgramState();
+  ResetProgramState();
   CmosReadCount = 7;
   TForm1 form(pc, {});
   form.Timer1->SetEnabled(false);

@@ -1,0 +1,81 @@
+// kronvel-report: the rollover tests over the emulated PC's machine profiles,
+// run in-process on virtual time through the program's own window on the
+// offscreen platform, printed as a table, a JSON document or a web page.
+#include <QApplication>
+#include <exception>
+#include <iostream>
+#include <variant>
+
+#include "report/report_formats.h"
+#include "report/report_machines.h"
+#include "report/report_options.h"
+#include "report/report_output.h"
+#include "report/report_run.h"
+
+namespace {
+
+using namespace kronvel::report;
+
+int Fail(const std::string& message, int code) {
+  std::cerr << kProgramName << ": " << message << '\n';
+  return code;
+}
+
+std::string Formatted(const Report& report, Format format) {
+  switch (format) {
+    case Format::kText:
+      return TextReport(report);
+    case Format::kJson:
+      return JsonReport(report);
+    case Format::kHtml:
+      return HtmlReport(report);
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const auto parsed = ParseReportOptions(arguments);
+  if (const auto* error = std::get_if<OptionError>(&parsed)) {
+    std::cerr << error->message << '\n';
+    return kExitBadOption;
+  }
+  const ReportOptions& options = std::get<ReportOptions>(parsed);
+  if (options.help) return WriteStandardOutput(HelpText()) ? kExitNotWritten : kExitReported;
+  if (options.version) {
+    return WriteStandardOutput(std::string(kProgramName) + " " + KRONVEL_VERSION + "\n")
+               ? kExitNotWritten
+               : kExitReported;
+  }
+
+  std::vector<ReportMachine> machines;
+  if (options.profiles.empty()) {
+    machines = AllReportMachines();
+  } else {
+    for (const std::string& name : options.profiles) machines.push_back(*FindReportMachine(name));
+  }
+  if (options.listProfiles) {
+    return WriteStandardOutput(ProfileList(machines)) ? kExitNotWritten : kExitReported;
+  }
+
+  // The window is never seen: it runs on the offscreen platform whatever
+  // display there is, and takes none of the framework's options.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+
+  Report report;
+  try {
+    report = RunReport(machines);
+  } catch (const std::exception& error) {
+    return Fail(error.what(), kExitNotWritten);
+  }
+  const std::string text = Formatted(report, options.format);
+  const auto error = options.output.isEmpty() ? WriteStandardOutput(text)
+                                              : WriteFileAtomically(options.output, text);
+  if (error) return Fail(*error, kExitNotWritten);
+  return options.strict && report.AnyFail() ? kExitStrictFail : kExitReported;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "platform/machine_traits.h"
+#include "report/clock_reading.h"
+#include "report/report_model.h"
+
+namespace kronvel::report {
+
+// How far a clock may be from the true time. A clock shown to the second may
+// be a second off either way: its update phase is its own. DOS with its
+// hundredths: one BIOS tick, the hundredth it rounds down to, and the BIOS
+// day's 1800B0h ticks, 2.7 short of 24 hours.
+inline constexpr std::chrono::nanoseconds kToTheSecond = std::chrono::seconds{1};
+inline constexpr std::chrono::nanoseconds kDosTick = std::chrono::milliseconds{70};
+
+// The checks of one test on one machine, against the true calendar.
+class Judge {
+ public:
+  Judge(TestKind kind, const MachineTraits& traits) : kind_(kind), traits_(traits) {}
+
+  // A pass when `shown` is the true date and within `tolerance` of the true
+  // time; a fail says why. `rtc` is what the RTC showed at the same moment.
+  CheckResult Clock(Check check, const ClockReading& shown, LocalInstant truth,
+                    std::chrono::nanoseconds tolerance,
+                    const std::optional<ClockReading>& rtc = std::nullopt) const;
+
+ private:
+  TestKind kind_;
+  MachineTraits traits_;
+};
+
+}  // namespace kronvel::report

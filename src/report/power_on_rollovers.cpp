@@ -1,0 +1,109 @@
+// Power-on rollovers through the program's own window.
+#include <stdexcept>
+#include <string>
+
+#include "report/judge.h"
+#include "report/rollover_runs.h"
+#include "report/window_session.h"
+#include "ui/rollover_tests.h"
+
+namespace kronvel::report {
+namespace {
+
+using namespace std::chrono_literals;
+
+// "10" seconds out: each test starts at 23:59:50 and is read 10 s past midnight.
+constexpr int kSecondsOutItem = 3;
+constexpr int kSecondsOut = 10;
+constexpr int kSecondsPastMidnight = 10;
+constexpr ClockTime kTestStart{23, 59, 60 - kSecondsOut, 0};
+static_assert(kRolloverTests.size() == 7 && kSecondsOutItems[kSecondsOutItem] == "10");
+
+// The window's two options, in the order the report runs them.
+struct Options {
+  bool changeDosDate;
+  bool year2000Correction;
+};
+constexpr Options kOptions[] = {
+    {.changeDosDate = false, .year2000Correction = false},
+    {.changeDosDate = true, .year2000Correction = false},
+    {.changeDosDate = false, .year2000Correction = true},
+    {.changeDosDate = true, .year2000Correction = true},
+};
+
+std::string TestName(const RolloverTest& test) {
+  constexpr std::string_view kPrefix = "Test ";
+  std::string_view name = test.caption;
+  if (name.starts_with(kPrefix)) name.remove_prefix(kPrefix.size());
+  return std::string(name);
+}
+
+// DOS within a tick and the RTC within a second of the real date and time.
+CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
+  CheckResult result{.verdict = Verdict::kPass,
+                     .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
+                     .expected = "DOS " + dos.expected + ", RTC " + rtc.expected};
+  for (const CheckResult* clock : {&dos, &rtc}) {
+    if (clock->verdict == Verdict::kPass) continue;
+    result.verdict = Verdict::kFail;
+    if (!result.reason.empty()) result.reason += "; ";
+    result.reason += "after Restore " + clock->reason;
+  }
+  return result;
+}
+
+ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& judge,
+                 const RolloverTest& test, int item, Options options) {
+  ReportRow row{.kind = TestKind::kPowerOn,
+                .test = TestName(test),
+                .changeDosDate = options.changeDosDate,
+                .year2000Correction = options.year2000Correction};
+  session.ChooseTest(item);
+  session.ChooseSecondsOut(kSecondsOutItem);
+  session.SetChangeDosDate(options.changeDosDate);
+  session.SetYear2000Correction(options.year2000Correction);
+  session.Simulate();
+  session.Tick(1s);  // the start
+  const TrueCalendar testCalendar(At(test.date, kTestStart), session.MachineTime());
+  for (int second = 0; second < kSecondsOut + kSecondsPastMidnight; ++second) session.Tick(1s);
+
+  const auto now = session.MachineTime();
+  const LocalInstant testNow = testCalendar.Now(now);
+  const ClockReading rtc = session.Shows(GridRow::kRtc);
+  // A DOS left out of the test keeps the real date and time.
+  row[Check::kDos] = judge.Clock(Check::kDos, session.Shows(GridRow::kDos),
+                                 options.changeDosDate ? testNow : real.Now(now), kToTheSecond);
+  row[Check::kRtc] = judge.Clock(Check::kRtc, rtc, testNow, kToTheSecond);
+  row[Check::kBios] = judge.Clock(Check::kBios, session.Shows(GridRow::kBios), testNow, kToTheSecond);
+
+  session.Restore();
+  session.Tick(1s);
+  const LocalInstant realNow = real.Now(session.MachineTime());
+  row[Check::kRestore] =
+      RestoreResult(judge.Clock(Check::kDos, session.DosAsRead(), realNow, kDosTick),
+                    judge.Clock(Check::kRtc, session.Shows(GridRow::kRtc), realNow, kToTheSecond));
+  return row;
+}
+
+}  // namespace
+
+std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
+  WindowSession session(machine.config);
+  if (!session.ShowAndPaint()) {
+    throw std::runtime_error("the window system never asked the main window to paint");
+  }
+  session.SetReadBios(true);  // the BIOS rows are shown only on request
+  const TrueCalendar real(LocalInstant{*machine.config.start}, session.MachineTime());
+  const Judge judge(TestKind::kPowerOn, machine.traits);
+
+  std::vector<ReportRow> rows;
+  for (int item = 0; item < static_cast<int>(kRolloverTests.size()); ++item) {
+    for (const Options& options : kOptions) {
+      rows.push_back(RunOne(session, real, judge, kRolloverTests[static_cast<size_t>(item)], item,
+                            options));
+    }
+  }
+  return rows;
+}
+
+}  // namespace kronvel::report

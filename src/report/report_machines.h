@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine_config.h"
+#include "platform/machine_traits.h"
+#include "report/report_model.h"
+
+namespace kronvel::report {
+
+// Every machine of the report powers on at this local date and time, so that
+// every run prints the same.
+inline constexpr std::chrono::local_seconds kMachineStart{
+    std::chrono::local_days{std::chrono::year{2026} / 6 / 15} + std::chrono::hours{10}};
+
+// One machine profile of the emulated PC, as the report runs it: on a machine
+// that forgets (no CMOS file), powered on at kMachineStart.
+struct ReportMachine {
+  ProfileSummary summary;
+  MachineTraits traits;
+  MachineConfig config;
+};
+
+// Every profile, in the order of the profiles table.
+std::vector<ReportMachine> AllReportMachines();
+std::optional<ReportMachine> FindReportMachine(std::string_view name);
+// "at, post-repair, ...", for messages.
+std::string ReportMachineNames();
+
+}  // namespace kronvel::report

@@ -1,0 +1,122 @@
+#include "report/report_model.h"
+
+#include <algorithm>
+
+namespace kronvel::report {
+
+std::string_view CheckTitle(Check check) {
+  switch (check) {
+    case Check::kDos:
+      return "DOS";
+    case Check::kRtc:
+      return "RTC";
+    case Check::kBios:
+      return "BIOS";
+    case Check::kRestore:
+      return "Restore";
+  }
+  return {};
+}
+
+std::string_view CheckKey(Check check) {
+  switch (check) {
+    case Check::kDos:
+      return "dos";
+    case Check::kRtc:
+      return "rtc";
+    case Check::kBios:
+      return "bios";
+    case Check::kRestore:
+      return "restore";
+  }
+  return {};
+}
+
+std::string_view VerdictKey(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kPass:
+      return "pass";
+    case Verdict::kFail:
+      return "fail";
+    case Verdict::kNotChecked:
+      return "not-checked";
+  }
+  return {};
+}
+
+std::string_view TestKindTitle(TestKind kind) {
+  switch (kind) {
+    case TestKind::kPowerOn:
+      return "power-on rollover";
+    case TestKind::kPowerOff:
+      return "power-off rollover";
+    case TestKind::kRetention:
+      return "date kept";
+    case TestKind::kLeapDay:
+      return "leap day";
+  }
+  return {};
+}
+
+std::string_view TestKindKey(TestKind kind) {
+  switch (kind) {
+    case TestKind::kPowerOn:
+      return "power-on";
+    case TestKind::kPowerOff:
+      return "power-off";
+    case TestKind::kRetention:
+      return "retention";
+    case TestKind::kLeapDay:
+      return "leap-day";
+  }
+  return {};
+}
+
+bool ReportRow::Failed() const {
+  return std::ranges::any_of(checks,
+                             [](const CheckResult& c) { return c.verdict == Verdict::kFail; });
+}
+
+bool Report::AnyFail() const {
+  return std::ranges::any_of(profiles, [](const ProfileReport& p) {
+    return std::ranges::any_of(p.rows, &ReportRow::Failed);
+  });
+}
+
+Tally& Tally::operator+=(const Tally& other) {
+  pass += other.pass;
+  fail += other.fail;
+  notChecked += other.notChecked;
+  return *this;
+}
+
+Tallies CountVerdicts(const ProfileReport& profile) {
+  Tallies tallies{};
+  for (const ReportRow& row : profile.rows) {
+    for (std::size_t i = 0; i < kChecks.size(); ++i) {
+      switch (row.checks[i].verdict) {
+        case Verdict::kPass:
+          ++tallies[i].pass;
+          break;
+        case Verdict::kFail:
+          ++tallies[i].fail;
+          break;
+        case Verdict::kNotChecked:
+          ++tallies[i].notChecked;
+          break;
+      }
+    }
+  }
+  return tallies;
+}
+
+Tallies CountVerdicts(const Report& report) {
+  Tallies total{};
+  for (const ProfileReport& profile : report.profiles) {
+    const Tallies tallies = CountVerdicts(profile);
+    for (std::size_t i = 0; i < total.size(); ++i) total[i] += tallies[i];
+  }
+  return total;
+}
+
+}  // namespace kronvel::report

@@ -1,0 +1,173 @@
+#include "report/report_options.h"
+
+#include <QCommandLineParser>
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "report/report_machines.h"
+
+namespace kronvel::report {
+namespace {
+
+struct OptionSpec {
+  std::string_view name;
+  std::string_view valueName;  // empty for a flag
+  std::string_view help;
+};
+
+// The options, in the order --help lists them.
+constexpr std::array<OptionSpec, 7> kOptions{{
+    {"format", "FORMAT", "text (the default), json or html"},
+    {"output", "FILE", "write the report to FILE, replaced whole, instead of standard output"},
+    {"profile", "NAME", "only this machine profile; repeatable (see --list-profiles)"},
+    {"strict", "", "exit with 1 when any check fails"},
+    {"list-profiles", "", "list the machine profiles and exit"},
+    {"help", "", "show this help and exit"},
+    {"version", "", "show the version and exit"},
+}};
+
+constexpr std::array<std::pair<std::string_view, Format>, 3> kFormats{{
+    {"text", Format::kText},
+    {"json", Format::kJson},
+    {"html", Format::kHtml},
+}};
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Prefix() {
+  return std::string(kProgramName) + ": ";
+}
+
+std::string OptionNames() {
+  std::string names;
+  for (const OptionSpec& spec : kOptions) {
+    if (!names.empty()) names += ", ";
+    names += "--" + std::string(spec.name);
+  }
+  return names;
+}
+
+std::string FormatNames() {
+  return "text, json or html";
+}
+
+const OptionSpec* FindSpec(std::string_view name) {
+  const auto it = std::ranges::find(kOptions, name, &OptionSpec::name);
+  return it == kOptions.end() ? nullptr : &*it;
+}
+
+// The option an error of the parser names between quotes: "Missing value after
+// '--format'." gives the spec of format.
+const OptionSpec* NamedIn(const QString& error) {
+  const qsizetype open = error.indexOf(u'\'');
+  const qsizetype close = error.indexOf(u'\'', open + 1);
+  if (open < 0 || close < 0) return nullptr;
+  QString option = error.mid(open + 1, close - open - 1);
+  while (option.startsWith(u'-')) option.remove(0, 1);
+  option = option.section(u'=', 0, 0);
+  return FindSpec(option.toStdString());
+}
+
+OptionError ParserError(const QCommandLineParser& parser, const QStringList& arguments) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (!unknown.isEmpty()) {
+    // Named as it was typed, with its dashes.
+    QString typed = (unknown.front().size() == 1 ? "-" : "--") + unknown.front();
+    for (const QString& argument : arguments) {
+      QString name = argument;
+      while (name.startsWith(u'-')) name.remove(0, 1);
+      if (argument.startsWith(u'-') && name.section(u'=', 0, 0) == unknown.front()) {
+        typed = argument.section(u'=', 0, 0);
+        break;
+      }
+    }
+    return {Prefix() + "unknown option '" + typed.toStdString() + "'; the options are " +
+            OptionNames()};
+  }
+  std::string message = parser.errorText().toStdString();
+  if (message.ends_with('.')) message.pop_back();
+  if (const OptionSpec* spec = NamedIn(parser.errorText())) {
+    message += spec->valueName.empty()
+                   ? "; --" + std::string(spec->name) + " takes no value"
+                   : "; --" + std::string(spec->name) + " takes " + std::string(spec->valueName) +
+                         (spec->name == "format" ? ": " + FormatNames() : "");
+  }
+  return {Prefix() + message};
+}
+
+}  // namespace
+
+std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& arguments) {
+  QCommandLineParser parser;
+  // "-format" is "--format", not -f -o -r ...
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  for (const OptionSpec& spec : kOptions) {
+    parser.addOption(QCommandLineOption(Q(spec.name), Q(spec.help), Q(spec.valueName)));
+  }
+  if (!parser.parse(QStringList{QString::fromLatin1(kProgramName)} + arguments)) {
+    return ParserError(parser, arguments);
+  }
+  if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty()) {
+    return OptionError{Prefix() + "unexpected argument '" + extra.front().toStdString() +
+                       "'; it takes only options: " + OptionNames()};
+  }
+
+  ReportOptions options;
+  if (parser.isSet("format")) {
+    const std::string format = parser.value("format").toStdString();
+    const auto it = std::ranges::find(kFormats, format, &std::pair<std::string_view, Format>::first);
+    if (it == kFormats.end()) {
+      return OptionError{Prefix() + "unknown format '" + format + "'; --format takes " +
+                         FormatNames()};
+    }
+    options.format = it->second;
+  }
+  if (parser.isSet("output")) {
+    options.output = parser.value("output");
+    if (options.output.isEmpty()) {
+      return OptionError{Prefix() + "--output needs a file name"};
+    }
+  }
+  for (const QString& value : parser.values("profile")) {
+    const std::string name = value.toStdString();
+    if (!FindReportMachine(name)) {
+      return OptionError{Prefix() + "unknown profile '" + name + "'; the profiles are " +
+                         ReportMachineNames()};
+    }
+    if (std::ranges::find(options.profiles, name) == options.profiles.end()) {
+      options.profiles.push_back(name);
+    }
+  }
+  options.strict = parser.isSet("strict");
+  options.listProfiles = parser.isSet("list-profiles");
+  options.help = parser.isSet("help");
+  options.version = parser.isSet("version");
+  return options;
+}
+
+std::string HelpText() {
+  std::string text = "Usage: " + std::string(kProgramName) +
+                     " [OPTION]...\n"
+                     "Runs the rollover tests of the emulated PC over its machine profiles, on "
+                     "virtual time,\nand prints a verdict per clock against the true calendar.\n\n";
+  std::size_t width = 0;
+  for (const OptionSpec& spec : kOptions) {
+    width = std::max(width, spec.name.size() + spec.valueName.size() + 1);
+  }
+  for (const OptionSpec& spec : kOptions) {
+    std::string left = "--" + std::string(spec.name);
+    if (!spec.valueName.empty()) left += " " + std::string(spec.valueName);
+    text += "  " + left + std::string(width + 4 - left.size(), ' ') + std::string(spec.help) + "\n";
+  }
+  text += "\nProfiles: " + ReportMachineNames() +
+          ".\n"
+          "Exit status: 0 when the report is written, whatever its verdicts; 1 with --strict\n"
+          "when a check failed; 2 for a bad option or profile; 3 when the report could not\n"
+          "be written.\n";
+  return text;
+}
+
+}  // namespace kronvel::report

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "report/report_machines.h"
+#include "report/report_model.h"
+
+namespace kronvel::report {
+
+// Every test on one machine, in the order of the report: power-on rollovers,
+// power-off rollovers, dates kept, leap days. Needs a QApplication.
+ProfileReport RunProfile(const ReportMachine& machine);
+
+// The whole report over these machines, in their order.
+Report RunReport(const std::vector<ReportMachine>& machines);
+
+}  // namespace kronvel::report

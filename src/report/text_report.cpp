@@ -1,0 +1,108 @@
+// The report as an aligned text table and its summary.
+#include <cstdio>
+
+#include "report/report_formats.h"
+#include "report/text_table.h"
+
+namespace kronvel::report {
+namespace {
+
+std::string_view VerdictWord(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kPass:
+      return "pass";
+    case Verdict::kFail:
+      return "FAIL";
+    case Verdict::kNotChecked:
+      return "-";
+  }
+  return {};
+}
+
+std::string ClockCell(const CheckResult& result) {
+  if (result.verdict == Verdict::kNotChecked) return "-";
+  return std::string(VerdictWord(result.verdict)) + " " + result.shown;
+}
+
+std::string OnOff(const std::optional<bool>& option) {
+  if (!option) return "";
+  return *option ? "on" : "off";
+}
+
+std::string Reasons(const ReportRow& row) {
+  std::string reasons;
+  for (const CheckResult& result : row.checks) {
+    if (result.verdict != Verdict::kFail) continue;
+    if (!reasons.empty()) reasons += "; ";
+    reasons += result.reason;
+  }
+  return reasons;
+}
+
+std::string TallyCell(const Tally& tally) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%d pass, %d fail", tally.pass, tally.fail);
+  return text;
+}
+
+std::vector<std::string> TallyRow(const std::string& name, const Tallies& tallies) {
+  std::vector<std::string> row{name};
+  for (const Tally& tally : tallies) row.push_back(TallyCell(tally));
+  return row;
+}
+
+}  // namespace
+
+std::string TextReport(const Report& report) {
+  std::vector<std::vector<std::string>> table{
+      {"profile", "kind", "test", "DOS date", "Y2K", "DOS", "RTC", "BIOS", "Restore", "why"}};
+  int rows = 0;
+  int failed = 0;
+  for (const ProfileReport& profile : report.profiles) {
+    for (const ReportRow& row : profile.rows) {
+      ++rows;
+      failed += row.Failed();
+      table.push_back({profile.profile.name, std::string(TestKindTitle(row.kind)), row.test,
+                       OnOff(row.changeDosDate), OnOff(row.year2000Correction),
+                       ClockCell(row[Check::kDos]), ClockCell(row[Check::kRtc]),
+                       ClockCell(row[Check::kBios]),
+                       std::string(VerdictWord(row[Check::kRestore].verdict)), Reasons(row)});
+    }
+  }
+
+  std::vector<std::vector<std::string>> summary{{"summary"}};
+  for (Check check : kChecks) summary.front().push_back(std::string(CheckTitle(check)));
+  for (const ProfileReport& profile : report.profiles) {
+    summary.push_back(TallyRow(profile.profile.name, CountVerdicts(profile)));
+  }
+  summary.push_back(TallyRow("all", CountVerdicts(report)));
+
+  char heading[160];
+  std::snprintf(heading, sizeof heading,
+                "Rollover tests on %zu machine profiles, each powered on at %s on virtual time\n\n",
+                report.profiles.size(), report.machineStart.c_str());
+  char closing[96];
+  std::snprintf(closing, sizeof closing, "\n%d of %d rows failed\n", failed, rows);
+  return heading + AlignedTable(table) + "\n" + AlignedTable(summary) + closing;
+}
+
+std::string ProfileList(const std::vector<ReportMachine>& machines) {
+  std::vector<std::vector<std::string>> table;
+  for (const ReportMachine& machine : machines) {
+    std::string traits;
+    for (const auto& [name, value] : machine.summary.traits) {
+      if (!traits.empty()) traits += ' ';
+      traits += name + "=" + value;
+    }
+    table.push_back({machine.summary.name, machine.summary.description, traits});
+  }
+  return AlignedTable(table);
+}
+
+std::string OptionsText(const ReportRow& row) {
+  if (!row.changeDosDate || !row.year2000Correction) return {};
+  return std::string("Change DOS Date ") + (*row.changeDosDate ? "on" : "off") +
+         ", Year 2000 Correction " + (*row.year2000Correction ? "on" : "off");
+}
+
+}  // namespace kronvel::report

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "platform/emulated_pc.h"
+#include "platform/machine_config.h"
+#include "platform/time_source.h"
+#include "report/clock_reading.h"
+
+namespace kronvel {
+class TForm1;
+}
+
+namespace kronvel::report {
+
+// The rows of the clock grids.
+enum class GridRow { kDos = 1, kRtc = 2, kBios = 3 };
+
+// The program's main window on an emulated PC on virtual time, used through
+// its controls as a user would: the window system's first paint, the
+// selectors, the check boxes, the menu and the buttons. Time moves only when
+// told, and each move ends in one tick of the window's timer. One session at a
+// time: the window's state is the process's.
+class WindowSession {
+ public:
+  explicit WindowSession(const MachineConfig& config);
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+  // Closes the window, as the user ends the program.
+  ~WindowSession();
+
+  // Shows the window and lets the window system ask for its first paint, which
+  // loads the tests; false when it never asks.
+  bool ShowAndPaint();
+
+  void ChooseTest(int item);
+  void ChooseSecondsOut(int item);
+  void SetChangeDosDate(bool checked);
+  void SetYear2000Correction(bool checked);
+  void SetReadBios(bool checked);
+  // Test > Simulate: the menu item, which never asks about the power manager.
+  void Simulate();
+  void Restore();
+
+  // `wait` passes, then the timer ticks once.
+  void Tick(std::chrono::nanoseconds wait);
+
+  // What a row of the date and time grids shows.
+  ClockReading Shows(GridRow row) const;
+  // DOS as the last tick read it, with its hundredths.
+  ClockReading DosAsRead() const;
+
+  std::chrono::nanoseconds MachineTime() const { return pc_.sincePowerOn(); }
+  EmulatedPc& Machine() { return pc_; }
+  TForm1& Window() { return *form_; }
+
+ private:
+  VirtualTimeSource time_;
+  EmulatedPc pc_;
+  std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace kronvel::report
