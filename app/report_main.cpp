@@ -16,6 +16,15 @@ namespace {
 
 using namespace kronvel::report;
 
+// The framework's notes about a window no one sees (an offscreen platform
+// without size hints, a runtime folder it had to choose) are not the report's:
+// only its errors go through.
+void FrameworkMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    std::cerr << message.toLocal8Bit().constData() << '\n';
+  }
+}
+
 int Fail(const std::string& message, int code) {
   std::cerr << kProgramName << ": " << message << '\n';
   return code;
@@ -64,6 +73,7 @@ int main(int argc, char** argv) {
   // The window is never seen: it runs on the offscreen platform whatever
   // display there is, and takes none of the framework's options.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(FrameworkMessages);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
 

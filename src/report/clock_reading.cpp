@@ -30,7 +30,8 @@ ClockReading ClockReading::Of(ClockDate date, ClockTime time) {
 }
 
 std::optional<LocalInstant> ClockReading::Instant() const {
-  const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+  const year_month_day date{std::chrono::year{year},
+                            std::chrono::month{static_cast<unsigned>(month)},
                             std::chrono::day{static_cast<unsigned>(day)}};
   if (month < 1 || day < 1 || !date.ok()) return std::nullopt;
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||

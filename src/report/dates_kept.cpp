@@ -29,7 +29,9 @@ ReportRow RunOne(const ReportMachine& machine, ClockDate date) {
   pc.PowerCycle(kOff);
   const TrueCalendar on(off + kOff, pc.sincePowerOn());
 
-  ReportRow row{.kind = TestKind::kRetention, .test = DateText(ClockReading::Of(date, {}))};
+  ReportRow row;
+  row.kind = TestKind::kRetention;
+  row.test = DateText(ClockReading::Of(date, {}));
   JudgeThreeClocks(row, Judge(TestKind::kRetention, machine.traits), ReadThreeClocks(pc),
                    on.Now(pc.sincePowerOn()));
   return row;

@@ -34,7 +34,8 @@ std::string TimeOff(const FailFacts& f) {
   const long long s = std::llabs(off.count());
   char text[64];
   if (s < 120) {
-    std::snprintf(text, sizeof text, "%lld s %s the true time", s, off.count() < 0 ? "behind" : "ahead of");
+    std::snprintf(text, sizeof text, "%lld s %s the true time", s,
+                  off.count() < 0 ? "behind" : "ahead of");
   } else {
     std::snprintf(text, sizeof text, "%lld min %s the true time", s / 60,
                   off.count() < 0 ? "behind" : "ahead of");
@@ -44,8 +45,8 @@ std::string TimeOff(const FailFacts& f) {
 
 std::string RtcWhy(const FailFacts& f) {
   const bool afterBoot = f.kind != TestKind::kPowerOn;
-  if (f.traits.post == PostRule::kYearRange && afterBoot && f.shown.year % 100 == kYearRangeRewrite &&
-      f.truth.year % 100 != kYearRangeRewrite) {
+  if (f.traits.post == PostRule::kYearRange && afterBoot &&
+      f.shown.year % 100 == kYearRangeRewrite && f.truth.year % 100 != kYearRangeRewrite) {
     char text[96];
     std::snprintf(text, sizeof text,
                   "the power-on self test rewrote the year %02d, outside 94-99, as 95",
@@ -58,9 +59,13 @@ std::string RtcWhy(const FailFacts& f) {
     }
     std::string why = f.traits.century == CenturyMode::kRam
                           ? "the century byte is RAM and was not carried"
-                          : "the century was not carried";
-    if (afterBoot) why += ", and the power-on self test left it";
-    if (f.check == Check::kBios) why += "; the BIOS reports it as stored";
+                          : "the century byte was not carried";
+    if (f.check == Check::kBios) {
+      why = f.traits.century == CenturyMode::kRam
+                ? "the BIOS reports the century byte as stored, and it is RAM and was not carried"
+                : "the BIOS reports the century byte as stored, and it was not carried";
+    }
+    if (afterBoot) why += ", nor repaired at power-on";
     return why;
   }
   if (f.shown.SameDate(f.truth)) return TimeOff(f);
@@ -69,11 +74,11 @@ std::string RtcWhy(const FailFacts& f) {
 
 std::string DosWhy(const FailFacts& f) {
   const bool afterBoot = f.kind != TestKind::kPowerOn;
-  const std::string rtc = f.rtc ? " " + DateText(*f.rtc) : "";
+  const std::string rtc = f.rtc ? " (" + DateText(*f.rtc) + ")" : "";
   if (afterBoot && f.shown.SameDate(kDosInvalidRtcDate) && !f.truth.SameDate(kDosInvalidRtcDate)) {
     if (!InDosCalendar(f.truth)) {
-      return "DOS reset the RTC's date" + rtc + ", past its last date " +
-             std::to_string(kDosLastYear) + "-12-31, to 1980-01-04 at boot";
+      return "DOS reset an RTC date" + rtc + " past its last day, " + std::to_string(kDosLastYear) +
+             "-12-31, to 1980-01-04 at boot";
     }
     return "DOS reset an invalid RTC date" + rtc + " to 1980-01-04 at boot";
   }

@@ -16,7 +16,7 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
   const ClockReading trueReading = ClockReading::Of(due);
   auto text = toHundredths ? DateTimeHundredthsText : DateTimeText;
 
-  CheckResult result{.shown = text(shown), .expected = text(trueReading)};
+  CheckResult result{.shown = text(shown), .expected = text(trueReading), .reason = {}};
   const std::optional<LocalInstant> instant = shown.Instant();
   const bool right = instant && (*instant > due ? *instant - due : due - *instant) <= tolerance;
   if (right) {

@@ -18,7 +18,7 @@ struct LeapDay {
   bool exists;
 };
 constexpr LeapDay kLeapDays[] = {
-    {.date = {2000, 2, 29}, .exists = true},   // 2000 is leap: divisible by 400
+    {.date = {2000, 2, 29}, .exists = true},  // 2000 is leap: divisible by 400
     {.date = {2004, 2, 29}, .exists = true},
     {.date = {2001, 2, 29}, .exists = false},
 };
@@ -37,7 +37,9 @@ ReportRow RunOne(const ReportMachine& machine, const LeapDay& leap) {
                   : realNow;
 
   const std::string name = DateText(ClockReading::Of(leap.date, {}));
-  ReportRow row{.kind = TestKind::kLeapDay, .test = name};
+  ReportRow row;
+  row.kind = TestKind::kLeapDay;
+  row.test = name;
   JudgeThreeClocks(row, Judge(TestKind::kLeapDay, machine.traits), ReadThreeClocks(pc), truth);
 
   CheckResult& dos = row[Check::kDos];

@@ -35,7 +35,9 @@ ReportRow RunOne(const ReportMachine& machine, ClockDate date) {
   pc.PowerCycle(kOff);  // machine time starts again at power-on
   const TrueCalendar on(off + kOff, pc.sincePowerOn());
 
-  ReportRow row{.kind = TestKind::kPowerOff, .test = DateText(ClockReading::Of(date, {}))};
+  ReportRow row;
+  row.kind = TestKind::kPowerOff;
+  row.test = DateText(ClockReading::Of(date, {}));
   const ThreeClocks clocks = ReadThreeClocks(pc);
   JudgeThreeClocks(row, Judge(TestKind::kPowerOff, machine.traits), clocks,
                    on.Now(pc.sincePowerOn()));

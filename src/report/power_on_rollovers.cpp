@@ -42,7 +42,8 @@ std::string TestName(const RolloverTest& test) {
 CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
   CheckResult result{.verdict = Verdict::kPass,
                      .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
-                     .expected = "DOS " + dos.expected + ", RTC " + rtc.expected};
+                     .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
+                     .reason = {}};
   for (const CheckResult* clock : {&dos, &rtc}) {
     if (clock->verdict == Verdict::kPass) continue;
     result.verdict = Verdict::kFail;
@@ -54,10 +55,11 @@ CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
 
 ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& judge,
                  const RolloverTest& test, int item, Options options) {
-  ReportRow row{.kind = TestKind::kPowerOn,
-                .test = TestName(test),
-                .changeDosDate = options.changeDosDate,
-                .year2000Correction = options.year2000Correction};
+  ReportRow row;
+  row.kind = TestKind::kPowerOn;
+  row.test = TestName(test);
+  row.changeDosDate = options.changeDosDate;
+  row.year2000Correction = options.year2000Correction;
   session.ChooseTest(item);
   session.ChooseSecondsOut(kSecondsOutItem);
   session.SetChangeDosDate(options.changeDosDate);
@@ -74,7 +76,8 @@ ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& 
   row[Check::kDos] = judge.Clock(Check::kDos, session.Shows(GridRow::kDos),
                                  options.changeDosDate ? testNow : real.Now(now), kToTheSecond);
   row[Check::kRtc] = judge.Clock(Check::kRtc, rtc, testNow, kToTheSecond);
-  row[Check::kBios] = judge.Clock(Check::kBios, session.Shows(GridRow::kBios), testNow, kToTheSecond);
+  row[Check::kBios] =
+      judge.Clock(Check::kBios, session.Shows(GridRow::kBios), testNow, kToTheSecond);
 
   session.Restore();
   session.Tick(1s);
@@ -99,8 +102,8 @@ std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
   std::vector<ReportRow> rows;
   for (int item = 0; item < static_cast<int>(kRolloverTests.size()); ++item) {
     for (const Options& options : kOptions) {
-      rows.push_back(RunOne(session, real, judge, kRolloverTests[static_cast<size_t>(item)], item,
-                            options));
+      rows.push_back(
+          RunOne(session, real, judge, kRolloverTests[static_cast<size_t>(item)], item, options));
     }
   }
   return rows;

@@ -45,6 +45,7 @@ ReportMachine MachineOf(const MachineProfile& profile) {
                              {"midnight", std::string(Name(t.midnight))},
                              {"dos-boot", std::string(Name(t.dosBoot))}}},
       .traits = t,
+      .config = {},
   };
   machine.config.profile = &profile;
   machine.config.start = kMachineStart;

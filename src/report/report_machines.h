@@ -13,9 +13,11 @@
 namespace kronvel::report {
 
 // Every machine of the report powers on at this local date and time, so that
-// every run prints the same.
+// every run prints the same: a day of the time when these tests were run, and
+// one that every profile's BIOS keeps as it is (the year-range BIOS rewrites
+// any year outside 94-99 at power-on).
 inline constexpr std::chrono::local_seconds kMachineStart{
-    std::chrono::local_days{std::chrono::year{2026} / 6 / 15} + std::chrono::hours{10}};
+    std::chrono::local_days{std::chrono::year{1999} / 6 / 15} + std::chrono::hours{10}};
 
 // One machine profile of the emulated PC, as the report runs it: on a machine
 // that forgets (no CMOS file), powered on at kMachineStart.

@@ -118,7 +118,8 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
   ReportOptions options;
   if (parser.isSet("format")) {
     const std::string format = parser.value("format").toStdString();
-    const auto it = std::ranges::find(kFormats, format, &std::pair<std::string_view, Format>::first);
+    const auto it =
+        std::ranges::find(kFormats, format, &std::pair<std::string_view, Format>::first);
     if (it == kFormats.end()) {
       return OptionError{Prefix() + "unknown format '" + format + "'; --format takes " +
                          FormatNames()};

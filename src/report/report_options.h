@@ -15,7 +15,7 @@ enum class Format { kText, kJson, kHtml };
 // What the command line asks for.
 struct ReportOptions {
   Format format = Format::kText;
-  QString output;  // empty: standard output
+  QString output;                     // empty: standard output
   std::vector<std::string> profiles;  // each named once, in the order given; empty: all
   bool strict = false;
   bool listProfiles = false;
@@ -34,9 +34,9 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
 std::string HelpText();
 
 // The exit codes.
-inline constexpr int kExitReported = 0;      // whatever the verdicts, unless --strict
-inline constexpr int kExitStrictFail = 1;    // --strict and a check failed
-inline constexpr int kExitBadOption = 2;     // nothing was run
-inline constexpr int kExitNotWritten = 3;    // the report could not be written
+inline constexpr int kExitReported = 0;    // whatever the verdicts, unless --strict
+inline constexpr int kExitStrictFail = 1;  // --strict and a check failed
+inline constexpr int kExitBadOption = 2;   // nothing was run
+inline constexpr int kExitNotWritten = 3;  // the report could not be written
 
 }  // namespace kronvel::report

@@ -16,7 +16,7 @@ void Append(std::vector<ReportRow>& rows, std::vector<ReportRow> more) {
 }  // namespace
 
 ProfileReport RunProfile(const ReportMachine& machine) {
-  ProfileReport report{.profile = machine.summary};
+  ProfileReport report{.profile = machine.summary, .rows = {}};
   Append(report.rows, PowerOnRollovers(machine));
   Append(report.rows, PowerOffRollovers(machine));
   Append(report.rows, DatesKept(machine));
@@ -25,8 +25,8 @@ ProfileReport RunProfile(const ReportMachine& machine) {
 }
 
 Report RunReport(const std::vector<ReportMachine>& machines) {
-  Report report{.machineStart =
-                    DateTimeText(ClockReading::Of(LocalInstant{kMachineStart}))};
+  Report report{.machineStart = DateTimeText(ClockReading::Of(LocalInstant{kMachineStart})),
+                .profiles = {}};
   for (const ReportMachine& machine : machines) report.profiles.push_back(RunProfile(machine));
   return report;
 }
