@@ -7,18 +7,11 @@
 namespace kronvel::report {
 namespace {
 
-// DOS's own calendar: the dates its set-date service takes and its boot keeps.
-constexpr int kDosFirstYear = 1980;
-constexpr int kDosLastYear = 2099;
 // The dates DOS falls back to at boot.
 constexpr ClockReading kDosInvalidRtcDate{.year = 1980, .month = 1, .day = 4};
 constexpr ClockReading kDosClockNotRunning{.year = 1980, .month = 1, .day = 1};
 // The year byte the range-checking self test writes over any outside 94-99.
 constexpr int kYearRangeRewrite = 95;
-
-bool InDosCalendar(const ClockReading& date) {
-  return date.year >= kDosFirstYear && date.year <= kDosLastYear;
-}
 
 bool CenturyLost(const FailFacts& f) {
   return f.shown.year == f.truth.year - 100 && f.shown.month == f.truth.month &&
@@ -76,10 +69,6 @@ std::string DosWhy(const FailFacts& f) {
   const bool afterBoot = f.kind != TestKind::kPowerOn;
   const std::string rtc = f.rtc ? " (" + DateText(*f.rtc) + ")" : "";
   if (afterBoot && f.shown.SameDate(kDosInvalidRtcDate) && !f.truth.SameDate(kDosInvalidRtcDate)) {
-    if (!InDosCalendar(f.truth)) {
-      return "DOS reset an RTC date" + rtc + " past its last day, " + std::to_string(kDosLastYear) +
-             "-12-31, to 1980-01-04 at boot";
-    }
     return "DOS reset an invalid RTC date" + rtc + " to 1980-01-04 at boot";
   }
   if (afterBoot && f.shown.SameDate(kDosClockNotRunning) &&

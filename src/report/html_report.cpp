@@ -232,7 +232,8 @@ std::string HtmlReport(const Report& report) {
   xml.writeEndElement();  // body
   xml.writeEndElement();  // html
   xml.writeEndDocument();
-  return page.toStdString();
+  // The writer's formatting starts the document with a line break.
+  return page.trimmed().toStdString() + "\n";
 }
 
 }  // namespace kronvel::report

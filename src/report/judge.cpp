@@ -1,5 +1,6 @@
 #include "report/judge.h"
 
+#include "platform/dos_validation.h"
 #include "report/fail_reasons.h"
 
 namespace kronvel::report {
@@ -17,6 +18,15 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
   auto text = toHundredths ? DateTimeHundredthsText : DateTimeText;
 
   CheckResult result{.shown = text(shown), .expected = text(trueReading), .reason = {}};
+  // No DOS can hold a date outside its calendar: what it shows is given, not judged.
+  if (check == Check::kDos && !IsValidDosDate(static_cast<unsigned>(trueReading.year),
+                                              static_cast<unsigned>(trueReading.month),
+                                              static_cast<unsigned>(trueReading.day))) {
+    result.verdict = Verdict::kNotChecked;
+    result.reason =
+        "the true date, " + DateText(trueReading) + ", is outside DOS's calendar (1980-2099)";
+    return result;
+  }
   const std::optional<LocalInstant> instant = shown.Instant();
   const bool right = instant && (*instant > due ? *instant - due : due - *instant) <= tolerance;
   if (right) {

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 #include "report/report_machines.h"
@@ -54,6 +55,14 @@ std::string FormatNames() {
   return "text, json or html";
 }
 
+// What an option takes, in words.
+std::string Accepted(const OptionSpec& spec) {
+  if (spec.valueName.empty()) return "no value";
+  if (spec.name == "format") return FormatNames();
+  if (spec.name == "profile") return "one of " + ReportMachineNames();
+  return "a file name";
+}
+
 const OptionSpec* FindSpec(std::string_view name) {
   const auto it = std::ranges::find(kOptions, name, &OptionSpec::name);
   return it == kOptions.end() ? nullptr : &*it;
@@ -87,13 +96,12 @@ OptionError ParserError(const QCommandLineParser& parser, const QStringList& arg
     return {Prefix() + "unknown option '" + typed.toStdString() + "'; the options are " +
             OptionNames()};
   }
+  // "Missing value after '--format'." as one clause of the line.
   std::string message = parser.errorText().toStdString();
   if (message.ends_with('.')) message.pop_back();
+  if (!message.empty()) message[0] = static_cast<char>(std::tolower(message[0]));
   if (const OptionSpec* spec = NamedIn(parser.errorText())) {
-    message += spec->valueName.empty()
-                   ? "; --" + std::string(spec->name) + " takes no value"
-                   : "; --" + std::string(spec->name) + " takes " + std::string(spec->valueName) +
-                         (spec->name == "format" ? ": " + FormatNames() : "");
+    message += "; --" + std::string(spec->name) + " takes " + Accepted(*spec);
   }
   return {Prefix() + message};
 }

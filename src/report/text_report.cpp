@@ -14,14 +14,21 @@ std::string_view VerdictWord(Verdict verdict) {
     case Verdict::kFail:
       return "FAIL";
     case Verdict::kNotChecked:
-      return "-";
+      return "n/a";
   }
   return {};
 }
 
+// A check that does not apply to the row shows as "-".
 std::string ClockCell(const CheckResult& result) {
-  if (result.verdict == Verdict::kNotChecked) return "-";
+  if (result.shown.empty()) {
+    return result.verdict == Verdict::kNotChecked ? "-" : std::string(VerdictWord(result.verdict));
+  }
   return std::string(VerdictWord(result.verdict)) + " " + result.shown;
+}
+
+std::string VerdictCell(const CheckResult& result) {
+  return result.verdict == Verdict::kNotChecked ? "-" : std::string(VerdictWord(result.verdict));
 }
 
 std::string OnOff(const std::optional<bool>& option) {
@@ -32,22 +39,28 @@ std::string OnOff(const std::optional<bool>& option) {
 std::string Reasons(const ReportRow& row) {
   std::string reasons;
   for (const CheckResult& result : row.checks) {
-    if (result.verdict != Verdict::kFail) continue;
+    if (result.verdict == Verdict::kPass || result.reason.empty()) continue;
     if (!reasons.empty()) reasons += "; ";
     reasons += result.reason;
   }
   return reasons;
 }
 
-std::string TallyCell(const Tally& tally) {
-  char text[48];
+// The checks that were not made count only where a clock was left unjudged:
+// Restore belongs to the power-on rollovers alone.
+std::string TallyCell(Check check, const Tally& tally) {
+  char text[64];
   std::snprintf(text, sizeof text, "%d pass, %d fail", tally.pass, tally.fail);
-  return text;
+  std::string cell = text;
+  if (check != Check::kRestore && tally.notChecked > 0) {
+    cell += ", " + std::to_string(tally.notChecked) + " n/a";
+  }
+  return cell;
 }
 
 std::vector<std::string> TallyRow(const std::string& name, const Tallies& tallies) {
   std::vector<std::string> row{name};
-  for (const Tally& tally : tallies) row.push_back(TallyCell(tally));
+  for (Check check : kChecks) row.push_back(TallyCell(check, tallies[static_cast<size_t>(check)]));
   return row;
 }
 
@@ -65,8 +78,8 @@ std::string TextReport(const Report& report) {
       table.push_back({profile.profile.name, std::string(TestKindTitle(row.kind)), row.test,
                        OnOff(row.changeDosDate), OnOff(row.year2000Correction),
                        ClockCell(row[Check::kDos]), ClockCell(row[Check::kRtc]),
-                       ClockCell(row[Check::kBios]),
-                       std::string(VerdictWord(row[Check::kRestore].verdict)), Reasons(row)});
+                       ClockCell(row[Check::kBios]), VerdictCell(row[Check::kRestore]),
+                       Reasons(row)});
     }
   }
 

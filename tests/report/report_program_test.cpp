@@ -1,0 +1,306 @@
+// kronvel-report as started from the command line: its JSON against the
+// schema in docs/report-format.md, the file it writes, --strict, and the
+// table of bad options, each refused in one line.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct ProgramRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+ProgramRun RunReport(const QStringList& arguments) {
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // No display is needed: the window runs offscreen whatever the environment says.
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(KRONVEL_REPORT_PROGRAM), arguments);
+  EXPECT_TRUE(program.waitForFinished(60000));
+  return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+          QString::fromUtf8(program.readAllStandardError())};
+}
+
+// The schema as docs/report-format.md gives it: the JSON block after its heading.
+QByteArray SchemaFromTheDocs() {
+  QFile doc(QStringLiteral(KRONVEL_SOURCE_DIR "/docs/report-format.md"));
+  EXPECT_TRUE(doc.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(doc.readAll());
+  const qsizetype heading = text.indexOf("\n## JSON schema\n");
+  const qsizetype open = text.indexOf("```json\n", heading);
+  const qsizetype close = text.indexOf("\n```", open + 8);
+  EXPECT_TRUE(heading >= 0 && open >= 0 && close >= 0);
+  return text.mid(open + 8, close - open - 8).toUtf8();
+}
+
+// Validated by the JSON Schema validator of Debian's python3-jsonschema.
+constexpr const char* kValidate = R"(
+import json, sys
+try:
+    import jsonschema
+except ImportError:
+    print("python3-jsonschema is missing: scripts/setup installs it")
+    sys.exit(12)
+schema = json.load(open(sys.argv[1]))
+document = json.load(open(sys.argv[2]))
+try:
+    jsonschema.Draft202012Validator.check_schema(schema)
+except jsonschema.SchemaError as error:
+    print("the schema is not a schema:", error.message)
+    sys.exit(11)
+errors = list(jsonschema.Draft202012Validator(schema).iter_errors(document))
+for error in errors[:5]:
+    print("/".join(map(str, error.absolute_path)) + ": " + error.message)
+sys.exit(10 if errors else 0)
+)";
+constexpr int kValid = 0;
+constexpr int kInvalid = 10;
+
+struct Validation {
+  int exitCode;
+  std::string messages;
+};
+
+Validation Validate(const QJsonObject& document) {
+  QTemporaryDir dir;
+  QFile schema(dir.filePath("schema.json"));
+  QFile instance(dir.filePath("report.json"));
+  EXPECT_TRUE(schema.open(QIODevice::WriteOnly) && instance.open(QIODevice::WriteOnly));
+  schema.write(SchemaFromTheDocs());
+  instance.write(QJsonDocument(document).toJson());
+  schema.close();
+  instance.close();
+  QProcess python;
+  python.setProcessChannelMode(QProcess::MergedChannels);
+  python.start(QStringLiteral(KRONVEL_PYTHON),
+               {"-c", kValidate, schema.fileName(), instance.fileName()});
+  EXPECT_TRUE(python.waitForFinished(60000));
+  return {python.exitCode(), python.readAll().toStdString()};
+}
+
+QJsonObject ReportJson() {
+  const ProgramRun run = RunReport({"--format", "json"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  return document.object();
+}
+
+// Changes a value deep inside a JSON object: `path` names the keys and indices.
+void Change(QJsonObject& object, const QStringList& path,
+            const std::function<void(QJsonValueRef)>& change);
+
+void ChangeValue(QJsonValueRef value, QStringList path,
+                 const std::function<void(QJsonValueRef)>& change) {
+  if (path.isEmpty()) return change(value);
+  const QString key = path.takeFirst();
+  if (value.isArray()) {
+    QJsonArray array = value.toArray();
+    ChangeValue(array[key.toInt()], path, change);
+    value = array;
+  } else {
+    QJsonObject object = value.toObject();
+    Change(object, QStringList{key} + path, change);
+    value = object;
+  }
+}
+
+void Change(QJsonObject& object, const QStringList& path,
+            const std::function<void(QJsonValueRef)>& change) {
+  QStringList rest = path;
+  const QString key = rest.takeFirst();
+  ChangeValue(object[key], rest, change);
+}
+
+TEST(ReportProgramTest, JsonFollowsItsSchema) {
+  const QJsonObject document = ReportJson();
+  const Validation validation = Validate(document);
+  EXPECT_EQ(validation.exitCode, kValid) << validation.messages;
+  EXPECT_EQ(document["profiles"].toArray().size(), 7);
+}
+
+// The schema is strict enough to catch a document that breaks it.
+struct BrokenDocument {
+  const char* name;
+  QStringList path;  // to the value changed; empty for the document itself
+  std::function<void(QJsonValueRef)> change;
+};
+
+TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
+  const QJsonObject good = ReportJson();
+  const BrokenDocument cases[] = {
+      {.name = "a verdict that is none of the three",
+       .path = {"profiles", "0", "rows", "0", "checks", "rtc", "verdict"},
+       .change = [](QJsonValueRef v) { v = "maybe"; }},
+      {.name = "a fail without its reason",
+       .path = {"profiles", "0", "rows", "0", "checks", "rtc"},
+       .change =
+           [](QJsonValueRef v) {
+             QJsonObject check = v.toObject();
+             check["verdict"] = "fail";
+             check.remove("reason");
+             v = check;
+           }},
+      {.name = "a field the schema does not describe",
+       .path = {"profiles", "0", "rows", "0"},
+       .change =
+           [](QJsonValueRef v) {
+             QJsonObject row = v.toObject();
+             row["note"] = "extra";
+             v = row;
+           }},
+      {.name = "a power-off row with the window's options",
+       .path = {"profiles", "0", "rows", "28"},
+       .change =
+           [](QJsonValueRef v) {
+             QJsonObject row = v.toObject();
+             row["changeDosDate"] = true;
+             v = row;
+           }},
+      {.name = "a trait value no machine has",
+       .path = {"profiles", "0", "traits", "century"},
+       .change = [](QJsonValueRef v) { v = "battery"; }},
+  };
+  ASSERT_EQ(good["profiles"][0]["rows"][28]["kind"], "power-off");
+  for (const BrokenDocument& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject broken = good;
+    Change(broken, c.path, c.change);
+    EXPECT_EQ(Validate(broken).exitCode, kInvalid);
+  }
+}
+
+TEST(ReportProgramTest, ThePageIsWrittenWholeOverTheOldFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("report.html");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older report");
+  }
+  const ProgramRun run = RunReport({"--format", "html", "--output", path, "--profile", "at"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "");
+  QFile page(path);
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QByteArray html = page.readAll();
+  EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+  EXPECT_TRUE(html.trimmed().endsWith("</html>"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.html"})
+      << "no temporary file left beside it";
+}
+
+TEST(ReportProgramTest, AReportThatCannotBeWrittenSaysSoInOneLine) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("no-such-folder/report.txt");
+  const ProgramRun run = RunReport({"--output", path, "--profile", "at"});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  EXPECT_THAT(run.err.toStdString(), HasSubstr(path.toStdString()));
+}
+
+struct BadCommandLine {
+  const char* name;
+  QStringList arguments;
+  std::vector<const char*> named;  // what the one line must say
+};
+
+void PrintTo(const BadCommandLine& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BadOption : public ::testing::TestWithParam<BadCommandLine> {};
+
+TEST_P(BadOption, IsRefusedInOneLineNamingItAndWhatIsAcceptedWithExitCode2) {
+  const ProgramRun run = RunReport(GetParam().arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  EXPECT_THAT(run.err.toStdString(), StartsWith("kronvel-report: "));
+  for (const char* part : GetParam().named) EXPECT_THAT(run.err.toStdString(), HasSubstr(part));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, BadOption,
+    ::testing::Values(
+        BadCommandLine{"UnknownOption", {"--colour"}, {"'--colour'", "--format, --output"}},
+        BadCommandLine{"UnknownShortOption", {"-x"}, {"'-x'", "--profile"}},
+        BadCommandLine{"UnknownOptionWithValue", {"--colour=red"}, {"'--colour'"}},
+        BadCommandLine{"UnknownFormat", {"--format", "xml"}, {"'xml'", "text, json or html"}},
+        BadCommandLine{"FormatWithoutValue", {"--format"}, {"--format", "text, json or html"}},
+        BadCommandLine{"UnknownProfile", {"--profile", "pc-xt"}, {"'pc-xt'", "at, post-repair"}},
+        BadCommandLine{"OneUnknownProfileOfTwo",
+                       {"--profile", "at", "--profile", "AT"},
+                       {"'AT'", "y2k-ready"}},
+        BadCommandLine{
+            "ProfileWithoutName", {"--profile"}, {"--profile", "one of at, post-repair"}},
+        BadCommandLine{"EmptyOutput", {"--output", ""}, {"--output needs a file name"}},
+        BadCommandLine{"ValueForAFlag", {"--strict=yes"}, {"--strict", "takes no value"}},
+        BadCommandLine{"AnArgument", {"A"}, {"'A'", "only options"}},
+        BadCommandLine{"AnArgumentAfterTheOptions", {"--strict", "--", "--help"}, {"'--help'"}}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+struct StrictCase {
+  const char* name;
+  QStringList arguments;
+  int exitCode;
+};
+
+TEST(ReportProgramTest, StrictExitsWith1OnlyWhenACheckFailed) {
+  const StrictCase cases[] = {
+      {.name = "fails without --strict", .arguments = {"--profile", "at"}, .exitCode = 0},
+      {.name = "fails with --strict", .arguments = {"--profile", "at", "--strict"}, .exitCode = 1},
+      {.name = "no fail with --strict",
+       .arguments = {"--strict", "--profile", "chip-century"},
+       .exitCode = 0},
+      {.name = "one failing profile among others",
+       .arguments = {"--profile", "chip-century", "--profile", "at", "--strict", "--format",
+                     "json"},
+       .exitCode = 1},
+  };
+  for (const StrictCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = RunReport(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    EXPECT_FALSE(run.out.isEmpty()) << "the report is written all the same";
+  }
+}
+
+TEST(ReportProgramTest, ListsProfilesAndSaysHowItIsUsed) {
+  const ProgramRun list = RunReport({"--list-profiles"});
+  EXPECT_EQ(list.exitCode, 0);
+  const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 7);
+  EXPECT_THAT(lines.front().toStdString(), StartsWith("at "));
+  EXPECT_THAT(lines.back().toStdString(), StartsWith("y2k-ready "));
+
+  const ProgramRun help = RunReport({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option :
+       {"--format", "--output", "--profile", "--strict", "--list-profiles", "--version"}) {
+    EXPECT_THAT(help.out.toStdString(), HasSubstr(option));
+  }
+  const ProgramRun version = RunReport({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_THAT(version.out.toStdString(), StartsWith("kronvel-report 2."));
+}
+
+}  // namespace
