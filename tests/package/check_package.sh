@@ -48,11 +48,13 @@ echo "== $(basename "$deb") unpacked into a scratch root"
 # The files a desktop user expects, where Debian puts them.
 expected=(
   usr/bin/kronvel2
+  usr/bin/kronvel-report
   usr/share/kronvel/kronvel2.HLP
   usr/share/applications/kronvel2.desktop
   usr/share/icons/hicolor/scalable/apps/kronvel2.svg
   usr/share/metainfo/org.kronvel.kronvel2.metainfo.xml
   usr/share/man/man1/kronvel2.1.gz
+  usr/share/man/man1/kronvel-report.1.gz
   usr/share/doc/kronvel/copyright
   usr/share/doc/kronvel/changelog.gz
 )
@@ -132,6 +134,19 @@ if kill -0 "$program_pid" 2> /dev/null; then
   wait "$program_pid" 2> /dev/null || true
 fi
 program_pid=""
+
+# kronvel-report: the whole set of tests on one profile, with --strict.
+set +e
+"${run_env[@]}" "$root/usr/bin/kronvel-report" --strict --profile chip-century \
+  > "$scratch/report.txt" 2> "$scratch/report.err"
+status=$?
+set -e
+if [ "$status" -eq 0 ] && grep -q '^0 of 41 rows failed$' "$scratch/report.txt"; then
+  pass "kronvel-report runs the tests of a profile"
+else
+  fail "kronvel-report --strict --profile chip-century: exit code $status"
+  sed 's/^/        /' "$scratch/report.err" >&2
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "package check: $failures failed" >&2

@@ -303,4 +303,21 @@ TEST(ReportProgramTest, ListsProfilesAndSaysHowItIsUsed) {
   EXPECT_THAT(version.out.toStdString(), StartsWith("kronvel-report 2."));
 }
 
+// The manual page's source names every option --help lists and every profile.
+TEST(ReportProgramTest, TheManualPageNamesEveryOptionAndProfile) {
+  QFile page(QStringLiteral(KRONVEL_SOURCE_DIR "/docs/man/kronvel-report.1.scd"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const std::string text = page.readAll().toStdString();
+  const QString help = RunReport({"--help"}).out;
+  for (const QString& line : help.split('\n')) {
+    if (!line.startsWith("  --")) continue;
+    const std::string option = line.trimmed().section(' ', 0, 0).toStdString();
+    EXPECT_THAT(text, HasSubstr("*" + option + "*")) << option;
+  }
+  for (const QString& line : RunReport({"--list-profiles"}).out.split('\n', Qt::SkipEmptyParts)) {
+    const std::string profile = line.section(' ', 0, 0).toStdString();
+    EXPECT_THAT(text, HasSubstr("*" + profile + "*")) << profile;
+  }
+}
+
 }  // namespace
