@@ -1,4 +1,4 @@
-// Leap days set through DOS, and a 29 February that does not exist.
+// Leap days set through DOS and the BIOS, and a 29 February that does not exist.
 #include <chrono>
 
 #include "clock/clock_writers.h"
@@ -27,7 +27,10 @@ ReportRow RunOne(const ReportMachine& machine, const LeapDay& leap) {
   VirtualTimeSource time;
   EmulatedPc pc(time, machine.config);
   const TrueCalendar real(LocalInstant{*machine.config.start}, pc.sincePowerOn());
+  // Each clock takes a real day through its own service; a day that does not
+  // exist goes to DOS alone, which must refuse it (the BIOS checks nothing).
   const uint8_t answer = SetDosDate(pc, leap.date);
+  if (leap.exists) SetBiosDate(pc, leap.date);
   const LocalInstant realNow = real.Now(pc.sincePowerOn());
   // DOS (and through it the RTC) should now be on the leap day at the same
   // time of day; with a day that does not exist, still on the real date.

@@ -34,6 +34,15 @@ std::string_view Name(DosBootRule rule) {
   return rule == DosBootRule::kMapNineteens ? "map" : "as-read";
 }
 
+std::string_view Name(DaylightSavingSpring spring) {
+  return spring == DaylightSavingSpring::kFirstSundayOfApril ? "first-sunday-of-april"
+                                                             : "last-sunday-of-april";
+}
+
+std::string_view Name(DosVersion version) {
+  return version == DosVersion::kBefore3_3 ? "before-3.3" : "3.3-or-later";
+}
+
 ReportMachine MachineOf(const MachineProfile& profile) {
   const MachineTraits& t = profile.traits;
   ReportMachine machine{
@@ -43,7 +52,9 @@ ReportMachine MachineOf(const MachineProfile& profile) {
                              {"post", std::string(Name(t.post))},
                              {"bios-read", std::string(Name(t.biosDateRead))},
                              {"midnight", std::string(Name(t.midnight))},
-                             {"dos-boot", std::string(Name(t.dosBoot))}}},
+                             {"dos-boot", std::string(Name(t.dosBoot))},
+                             {"dst-spring", std::string(Name(t.daylightSavingSpring))},
+                             {"dos", std::string(Name(t.dos))}}},
       .traits = t,
       .config = {},
   };

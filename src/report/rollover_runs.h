@@ -25,8 +25,8 @@ std::vector<ReportRow> PowerOffRollovers(const ReportMachine& machine);
 // A date set through the BIOS, a power cycle, the date read back.
 std::vector<ReportRow> DatesKept(const ReportMachine& machine);
 
-// Leap days set through DOS, which passes them on to the RTC; a day that does
-// not exist refused by DOS, every clock left on the real date.
+// Leap days set through DOS and through the BIOS; a day that does not exist
+// refused by DOS, every clock left on the real date.
 std::vector<ReportRow> LeapDays(const ReportMachine& machine);
 
 }  // namespace kronvel::report
