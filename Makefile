@@ -88,7 +88,7 @@ test-package: package
 BENCH_BUILD_DIR ?= build-release
 
 bench: setup
-	@BUILD_DIR=$(BENCH_BUILD_DIR) scripts/measure
+	@BUILD_DIR=$(BENCH_BUILD_DIR) JOBS=$(JOBS) scripts/measure
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(PACKAGE_BUILD_DIR)
