@@ -11,6 +11,7 @@
 
 #include "ui/classic_look.h"
 #include "ui/classic_screen.h"
+#include "ui/standard_picture.h"
 
 namespace kronvel {
 
@@ -100,16 +101,14 @@ TAboutBox::TAboutBox(QWidget* parent)
   ProductName->setFont(DialogFont(kProductNamePixels));
   PaintBlack(ProductName, QPalette::WindowText);
   ProductName->move(kProductNamePlace);
-  ProductName->adjustSize();
 
   Version = new QLabel(QStringLiteral("Version 2.0"), Panel1);
   Version->setObjectName(QStringLiteral("Version"));
   Version->setFont(DialogFont(kSmallPrintPixels));
   PaintBlack(Version, QPalette::WindowText);
   Version->move(kVersionPlace);
-  Version->adjustSize();
 
-  OKButton = new PictureButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+  OKButton = new PictureButton(DeferredStandardPicture(QStyle::SP_DialogOkButton, this),
                                QStringLiteral("OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
   OKButton->setGeometry(kOkButtonGeometry);
@@ -137,6 +136,13 @@ void TAboutBox::ShowInFront() {
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {
+  if (!labelsSized_) {
+    // Sizing a label to its text loads its font; the box is created hidden at
+    // start-up and may never be shown, so that waits until it is.
+    labelsSized_ = true;
+    ProductName->adjustSize();
+    Version->adjustSize();
+  }
   if (!shownBefore_ && !event->spontaneous()) {
     shownBefore_ = true;
     if (const QScreen* display = screen()) {

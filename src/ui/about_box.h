@@ -38,11 +38,13 @@ class TAboutBox : public QDialog {
 
  protected:
   // The box is centred on the real screen once, at its first showing; later
-  // showings keep the place it had when it was hidden.
+  // showings keep the place it had when it was hidden. The labels are sized to
+  // their texts before the first showing.
   void showEvent(QShowEvent* event) override;
 
  private:
   bool shownBefore_ = false;
+  bool labelsSized_ = false;
 };
 
 // The top left corner that centres a window of this outer size on the display,

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -79,6 +80,7 @@ struct LabelCase {
 };
 
 TEST_F(AboutBoxTest, ShowsTheProductNameAndVersionOnThePanel) {
+  box_.ShowInFront();  // the labels are sized to their texts when the box is first shown
   const LabelCase cases[] = {{&TAboutBox::ProductName, "Kronvel", {16, 16}, 19},
                              {&TAboutBox::Version, "Version 2.0", {152, 24}, 11}};
   for (const LabelCase& c : cases) {
@@ -103,6 +105,21 @@ TEST_F(AboutBoxTest, OkIsTheDefaultButtonWithTheStandardPicture) {
   EXPECT_FALSE(box_.OKButton->icon().isNull());
   EXPECT_EQ(box_.OKButton->font().pixelSize(), 11);
   EXPECT_TRUE(box_.OKButton->font().bold());
+}
+
+// The picture is fetched from the style only when first drawn; what is drawn
+// then is the style's own, at every size and state the button asks for.
+TEST_F(AboutBoxTest, OkPictureIsTheStylesStandardOneWhenDrawn) {
+  const QIcon standard = box_.style()->standardIcon(QStyle::SP_DialogOkButton);
+  const QIcon shown = box_.OKButton->icon();
+  for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+    for (const int size : {16, 32}) {
+      const QImage picture = shown.pixmap(QSize(size, size), 1.0, mode).toImage();
+      EXPECT_FALSE(picture.isNull()) << size;
+      EXPECT_EQ(picture, standard.pixmap(QSize(size, size), 1.0, mode).toImage()) << size;
+    }
+  }
+  EXPECT_EQ(shown.availableSizes(), standard.availableSizes());
 }
 
 TEST_F(AboutBoxTest, IsCreatedHiddenWhereA640By480ScreenCentresIt) {
