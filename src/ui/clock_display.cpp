@@ -26,18 +26,24 @@ constexpr int kRowsWithoutBios = 3;
 // A selection at column 5, row 5 lies outside both grids: no cell shows as selected.
 constexpr TGridRect kNoSelection{5, 5, 5, 5};
 
-void SetRow(TStringGrid* grid, int row, const QString& first, const QString& second,
-            const QString& third) {
-  grid->SetCells(1, row, first);
-  grid->SetCells(2, row, second);
-  grid->SetCells(3, row, third);
+void SetRow(TStringGrid* grid, int row, const CellText& first, const CellText& second,
+            const CellText& third) {
+  grid->SetCells(1, row, first.View());
+  grid->SetCells(2, row, second.View());
+  grid->SetCells(3, row, third.View());
+}
+
+void SetTitles(TStringGrid* grid, int row, const char* first, const char* second,
+               const char* third) {
+  grid->SetCells(1, row, QString::fromLatin1(first));
+  grid->SetCells(2, row, QString::fromLatin1(second));
+  grid->SetCells(3, row, QString::fromLatin1(third));
 }
 
 void PrepareGrid(TStringGrid* grid, const char* const titles[6]) {
   grid->SetWidth(grid->ColCount() * grid->DefaultColWidth());
   grid->SetHeight(kRowsWithBios * grid->DefaultRowHeight());
-  SetRow(grid, kTitleRow, QString::fromLatin1(titles[0]), QString::fromLatin1(titles[1]),
-         QString::fromLatin1(titles[2]));
+  SetTitles(grid, kTitleRow, titles[0], titles[1], titles[2]);
   grid->SetCells(kTitleCol, kDosRow, QString::fromLatin1(titles[3]));
   grid->SetCells(kTitleCol, kRtcRow, QString::fromLatin1(titles[4]));
   grid->SetCells(kTitleCol, kBiosRow, QString::fromLatin1(titles[5]));
@@ -92,7 +98,10 @@ void TForm1::RefreshClocks() {
   SetRow(Grd2, kRtcRow, TwoDigits(hours), TwoDigits(minutes), TwoDigits(seconds));
   SetRow(Grd2, kBiosRow, TwoDigits(BiosTime.Hour), TwoDigits(BiosTime.Minute),
          TwoDigits(BiosTime.Second));
-  Edit3->setText(QString::number(CmosReadCount));
+  // Written only when it changes: setting a line edit's text lays it out anew
+  // and clears whatever the user has selected in it.
+  const CellText count = Count(CmosReadCount);
+  if (Edit3->text() != count.View()) Edit3->setText(count.View().toString());
 }
 
 void TForm1::PrepareGrids() {

@@ -72,6 +72,13 @@ void TStringGrid::SetCells(int col, int row, const QString& text) {
   CellTextChanged(col, row);
 }
 
+void TStringGrid::SetCells(int col, int row, QLatin1StringView text) {
+  QString& cell = cells_[{col, row}];
+  if (cell == text) return;
+  cell = text.toString();
+  CellTextChanged(col, row);
+}
+
 void TStringGrid::SetTopRow(int row) {
   topRow_ = std::clamp(row, kFixedRows, std::max(kFixedRows, rowCount_ - 1));
   update();

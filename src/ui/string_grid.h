@@ -50,6 +50,8 @@ class TStringGrid : public QWidget {
 
   QString Cells(int col, int row) const;
   void SetCells(int col, int row, const QString& text);
+  // The same for a Latin-1 text: no QString is made while the cell keeps its text.
+  void SetCells(int col, int row, QLatin1StringView text);
 
   // The first scrolling (non-fixed) row and column on view.
   int TopRow() const { return topRow_; }

@@ -35,8 +35,9 @@ struct TextCase {
 class CellTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CellTextTest, ZeroPaddedToTwoAndFourDigitsAndLongerNumbersInFull) {
-  EXPECT_EQ(TwoDigits(GetParam().value), GetParam().twoDigits);
-  EXPECT_EQ(FourDigits(GetParam().value), GetParam().fourDigits);
+  EXPECT_EQ(TwoDigits(GetParam().value).Text(), GetParam().twoDigits);
+  EXPECT_EQ(FourDigits(GetParam().value).Text(), GetParam().fourDigits);
+  EXPECT_EQ(TwoDigits(GetParam().value).View(), QLatin1StringView(GetParam().twoDigits));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CellTextTest,
@@ -55,7 +56,7 @@ struct YearCase {
 class RtcYearTextTest : public ::testing::TestWithParam<YearCase> {};
 
 TEST_P(RtcYearTextTest, CenturyAndYearJoinedEachByTheTwoDigitRule) {
-  EXPECT_EQ(RtcYearText(GetParam().century, GetParam().year), GetParam().text);
+  EXPECT_EQ(RtcYearText(GetParam().century, GetParam().year).Text(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, RtcYearTextTest,
