@@ -129,11 +129,28 @@ if [[ "$help_line" =~ ^help-file\ $root/usr/share/kronvel/kronvel2\.HLP\ topics=
 else
   fail "kronvel2's help file: ${help_line:-no report}"
 fi
+# SIGTERM closes the window as a user would: status 128 + 15, and the
+# machine's CMOS written to the state folder it was given.
+status=none
 if kill -0 "$program_pid" 2> /dev/null; then
   kill -TERM "$program_pid"
-  wait "$program_pid" 2> /dev/null || true
+  set +e
+  wait "$program_pid"
+  status=$?
+  set -e
 fi
 program_pid=""
+if [ "$status" = 143 ]; then
+  pass "kronvel2 ends on SIGTERM with exit code 143"
+else
+  fail "kronvel2 on SIGTERM: exit code $status"
+  sed 's/^/        /' "$scratch/run.err" >&2
+fi
+if [ -s "$scratch/state/kronvel/cmos" ]; then
+  pass "kronvel2 keeps its CMOS in the state folder it was given"
+else
+  fail "kronvel2 wrote no CMOS file to $scratch/state/kronvel"
+fi
 
 # kronvel-report: the whole set of tests on one profile, with --strict.
 set +e
