@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QWidget>
@@ -18,6 +17,7 @@
 #include "platform/time_source.h"
 #include "ui/event_timer.h"
 #include "ui/main_window.h"
+#include "ui/radio_group.h"
 
 namespace kronvel {
 namespace {

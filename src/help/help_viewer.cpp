@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "help/help_viewer_accessible.h"
+
 namespace kronvel {
 namespace {
 
@@ -28,6 +30,7 @@ HelpViewer::HelpViewer(QWidget* owner)
       topicText_(new QTextBrowser),
       backButton_(new QPushButton(tr("&Back"))),
       contentsButton_(new QPushButton(tr("&Contents"))) {
+  InstallHelpViewerAccessibility();
   // The program must never stay alive because the help is still open.
   setAttribute(Qt::WA_QuitOnClose, false);
   resize(kInitialSize);

@@ -13,7 +13,6 @@
 
 class QAction;
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -24,6 +23,7 @@ namespace kronvel {
 
 class TComboBox;
 class TRadioButton;
+class TRadioGroup;
 class TStringGrid;
 class TTimer;
 
@@ -91,7 +91,7 @@ class TForm1 : public QMainWindow {
   QAction* About1 = nullptr;
   QLineEdit* Edit3 = nullptr;
   QLabel* Label3 = nullptr;
-  QGroupBox* PowerGroup = nullptr;
+  TRadioGroup* PowerGroup = nullptr;
   TRadioButton* PowerOff = nullptr;
   TRadioButton* PowerStd = nullptr;
   TRadioButton* PowerAdv = nullptr;

@@ -101,7 +101,7 @@ void TForm1::CreateComponents() {
   Label3->setBuddy(Edit3);
 
   // The group only draws the frame; the buttons inside it are the window's own.
-  PowerGroup = Place(new QGroupBox(QStringLiteral("POWER.EXE"), client), "PowerGroup",
+  PowerGroup = Place(new TRadioGroup(QStringLiteral("POWER.EXE"), client), "PowerGroup",
                      {296, 256, 129, 97}, QStringLiteral("Check Power.exe status"));
   PowerOff =
       Place(new TRadioButton(QStringLiteral("Power Off"), client), "PowerOff", {304, 280, 89, 17});
@@ -110,6 +110,7 @@ void TForm1::CreateComponents() {
       Place(new TRadioButton(QStringLiteral("Power STD"), client), "PowerStd", {304, 304, 89, 17});
   PowerAdv =
       Place(new TRadioButton(QStringLiteral("Power ADV"), client), "PowerAdv", {304, 328, 89, 17});
+  for (TRadioButton* button : {PowerOff, PowerStd, PowerAdv}) button->SetGroup(PowerGroup);
 
   QStringList tests;
   for (const RolloverTest& test : kRolloverTests) tests << ToQString(test.caption);

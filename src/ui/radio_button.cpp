@@ -4,10 +4,13 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "ui/radio_group_accessible.h"
+
 namespace kronvel {
 
 TRadioButton::TRadioButton(const QString& caption, QWidget* parent)
     : QRadioButton(caption, parent) {
+  InstallRadioGroupAccessibility();
   connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
     if (checked && OnClick) OnClick();
   });

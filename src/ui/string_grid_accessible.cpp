@@ -12,14 +12,22 @@
 namespace kronvel {
 namespace {
 
-QAccessibleInterface* CellOf(const TStringGrid* grid, int row, int col);
+// Any cell of the grid by its place in the grid, the fixed ones included.
+QAccessibleInterface* GridCellOf(const TStringGrid* grid, int row, int col);
 
 // One cell. Cells are not objects of their own, so the interface holds the
-// grid and the cell's place; it turns invalid when the grid shrinks below it.
+// grid and the cell's place in it; it turns invalid when the grid shrinks below
+// it. To assistive technology the table is the value cells alone, as in any
+// table with headers: the fixed row holds the column headers, the fixed column
+// the row headers, and a value cell names both, so that a screen reader says
+// "DOS  Date, Year, 2000".
 class StringGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
  public:
   StringGridCellAccessible(TStringGrid* grid, int row, int col)
       : grid_(grid), row_(row), col_(col) {}
+
+  int GridRow() const { return row_; }
+  int GridCol() const { return col_; }
 
   bool isValid() const override {
     return grid_ && row_ < grid_->RowCount() && col_ < grid_->ColCount();
@@ -73,27 +81,34 @@ class StringGridCellAccessible : public QAccessibleInterface, public QAccessible
     return grid_ && row_ >= TStringGrid::kFixedRows && col_ >= TStringGrid::kFixedCols &&
            grid_->Selection().Contains(col_, row_);
   }
+  // A header has no headers of its own.
   QList<QAccessibleInterface*> columnHeaderCells() const override {
-    if (row_ < TStringGrid::kFixedRows) return {};
-    return {CellOf(grid_, 0, col_)};
+    if (!IsValueCell()) return {};
+    return {GridCellOf(grid_, 0, col_)};
   }
   QList<QAccessibleInterface*> rowHeaderCells() const override {
-    if (col_ < TStringGrid::kFixedCols) return {};
-    return {CellOf(grid_, row_, 0)};
+    if (!IsValueCell()) return {};
+    return {GridCellOf(grid_, row_, 0)};
   }
-  int columnIndex() const override { return col_; }
-  int rowIndex() const override { return row_; }
+  // In the table of value cells; a header lies at -1 across the headers.
+  int columnIndex() const override { return col_ - TStringGrid::kFixedCols; }
+  int rowIndex() const override { return row_ - TStringGrid::kFixedRows; }
   int columnExtent() const override { return 1; }
   int rowExtent() const override { return 1; }
   QAccessibleInterface* table() const override { return parent(); }
 
  private:
+  bool IsValueCell() const {
+    return row_ >= TStringGrid::kFixedRows && col_ >= TStringGrid::kFixedCols;
+  }
+
   QPointer<TStringGrid> grid_;
   int row_;
   int col_;
 };
 
-// The grid as a table of all its rows and columns, the fixed ones included.
+// The grid as a table of its value cells, headed by its fixed row and column.
+// Its children are all its cells, row by row, the headers included.
 class StringGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   explicit StringGridAccessible(TStringGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
@@ -106,53 +121,68 @@ class StringGridAccessible : public QAccessibleWidget, public QAccessibleTableIn
     return QAccessibleWidget::interface_cast(t);
   }
 
-  int childCount() const override { return rowCount() * columnCount(); }
+  int childCount() const override { return grid()->RowCount() * grid()->ColCount(); }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;
-    return cellAt(index / columnCount(), index % columnCount());
+    return GridCell(index / grid()->ColCount(), index % grid()->ColCount());
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    auto* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
+    auto* cell = dynamic_cast<const StringGridCellAccessible*>(child);
     if (!cell || child->parent() != this) return -1;
-    return cell->rowIndex() * columnCount() + cell->columnIndex();
+    return cell->GridRow() * grid()->ColCount() + cell->GridCol();
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     const QPoint local = grid()->mapFromGlobal(QPoint(x, y));
-    for (int row = 0; row < rowCount(); ++row) {
-      for (int col = 0; col < columnCount(); ++col) {
-        if (grid()->CellRect(col, row).contains(local)) return cellAt(row, col);
+    for (int row = 0; row < grid()->RowCount(); ++row) {
+      for (int col = 0; col < grid()->ColCount(); ++col) {
+        if (grid()->CellRect(col, row).contains(local)) return GridCell(row, col);
       }
     }
     return nullptr;
   }
 
+  // Any cell by its place in the grid; the headers are reached only this way
+  // and through the value cells.
+  QAccessibleInterface* GridCell(int row, int col) const {
+    if (row < 0 || row >= grid()->RowCount() || col < 0 || col >= grid()->ColCount()) {
+      return nullptr;
+    }
+    auto& id = cells_[{row, col}];
+    if (id == 0) {
+      id = QAccessible::registerAccessibleInterface(new StringGridCellAccessible(grid(), row, col));
+    }
+    return QAccessible::accessibleInterface(id);
+  }
+
   QAccessibleInterface* caption() const override { return nullptr; }
   QAccessibleInterface* summary() const override { return nullptr; }
   QAccessibleInterface* cellAt(int row, int column) const override {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
-    auto& id = cells_[{row, column}];
-    if (id == 0) {
-      id = QAccessible::registerAccessibleInterface(
-          new StringGridCellAccessible(grid(), row, column));
-    }
-    return QAccessible::accessibleInterface(id);
+    if (row < 0 || column < 0) return nullptr;
+    return GridCell(row + TStringGrid::kFixedRows, column + TStringGrid::kFixedCols);
   }
   int selectedCellCount() const override { return static_cast<int>(selectedCells().size()); }
   QList<QAccessibleInterface*> selectedCells() const override {
     QList<QAccessibleInterface*> selected;
-    for (int row = TStringGrid::kFixedRows; row < rowCount(); ++row) {
-      for (int col = TStringGrid::kFixedCols; col < columnCount(); ++col) {
-        if (grid()->Selection().Contains(col, row)) selected.push_back(cellAt(row, col));
+    for (int row = 0; row < rowCount(); ++row) {
+      for (int col = 0; col < columnCount(); ++col) {
+        if (grid()->Selection().Contains(col + TStringGrid::kFixedCols,
+                                         row + TStringGrid::kFixedRows)) {
+          selected.push_back(cellAt(row, col));
+        }
       }
     }
     return selected;
   }
-  QString columnDescription(int column) const override { return grid()->Cells(column, 0); }
-  QString rowDescription(int row) const override { return grid()->Cells(0, row); }
+  QString columnDescription(int column) const override {
+    return grid()->Cells(column + TStringGrid::kFixedCols, 0);
+  }
+  QString rowDescription(int row) const override {
+    return grid()->Cells(0, row + TStringGrid::kFixedRows);
+  }
   int selectedColumnCount() const override { return 0; }
   int selectedRowCount() const override { return 0; }
-  int columnCount() const override { return grid()->ColCount(); }
-  int rowCount() const override { return grid()->RowCount(); }
+  int columnCount() const override { return grid()->ColCount() - TStringGrid::kFixedCols; }
+  int rowCount() const override { return grid()->RowCount() - TStringGrid::kFixedRows; }
   QList<int> selectedColumns() const override { return {}; }
   QList<int> selectedRows() const override { return {}; }
   bool isColumnSelected(int) const override { return false; }
@@ -171,10 +201,10 @@ class StringGridAccessible : public QAccessibleWidget, public QAccessibleTableIn
   mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
 };
 
-QAccessibleInterface* CellOf(const TStringGrid* grid, int row, int col) {
-  QAccessibleInterface* table =
-      grid ? QAccessible::queryAccessibleInterface(const_cast<TStringGrid*>(grid)) : nullptr;
-  return table && table->tableInterface() ? table->tableInterface()->cellAt(row, col) : nullptr;
+QAccessibleInterface* GridCellOf(const TStringGrid* grid, int row, int col) {
+  auto* table = dynamic_cast<StringGridAccessible*>(
+      grid ? QAccessible::queryAccessibleInterface(const_cast<TStringGrid*>(grid)) : nullptr);
+  return table ? table->GridCell(row, col) : nullptr;
 }
 
 QAccessibleInterface* StringGridFactory(const QString&, QObject* object) {

@@ -1,12 +1,14 @@
 #include "help/help_viewer.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
+#include <functional>
 
 #include "help_test_files.h"
 
@@ -68,6 +70,23 @@ TEST_F(HelpViewerTest, ShowsTheTopicTitleTextAndLinks) {
   EXPECT_EQ(Anchors(*viewer_.TopicText()), (QStringList{u"#0"_qs, u"#1"_qs}));
   EXPECT_TRUE(viewer_.windowTitle().contains(u"Using the sample"));
   EXPECT_EQ(viewer_.ContentsList()->currentRow(), 0);
+}
+
+TEST_F(HelpViewerTest, IsAnnouncedAsAWindowWithItsTitle) {
+  viewer_.ShowContents();
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&viewer_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(window->text(QAccessible::Name), viewer_.windowTitle());
+  EXPECT_TRUE(window->text(QAccessible::Name).contains(u"Using the sample"));
+  std::function<bool(QAccessibleInterface*)> holdsTopic = [&](QAccessibleInterface* node) {
+    if (node->object() == viewer_.TopicText()) return true;
+    for (int i = 0; i < node->childCount(); ++i) {
+      if (QAccessibleInterface* child = node->child(i); child && holdsTopic(child)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(holdsTopic(window)) << "its parts are within the window";
 }
 
 TEST_F(HelpViewerTest, LinksAndContentsListJumpAndBackRetracesTheWay) {

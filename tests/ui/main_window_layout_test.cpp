@@ -58,7 +58,7 @@ const ControlCase kControls[] = {
      "Allow change of DOS date",
      true},
     {"Edit3", "QLineEdit", {128, 328, 49, 25}, "0", "CMOS direct readings", true},
-    {"PowerGroup", "QGroupBox", {296, 256, 129, 97}, "POWER.EXE", "Check Power.exe status", true},
+    {"PowerGroup", "kronvel::TRadioGroup", {296, 256, 129, 97}, "POWER.EXE", "Check Power.exe status", true},
     {"PowerOff", "kronvel::TRadioButton", {304, 280, 89, 17}, "Power Off", "", true},
     {"PowerStd", "kronvel::TRadioButton", {304, 304, 89, 17}, "Power STD", "", true},
     {"PowerAdv", "kronvel::TRadioButton", {304, 328, 89, 17}, "Power ADV", "", true},
