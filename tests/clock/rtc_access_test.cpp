@@ -65,8 +65,9 @@ const WaitCase kWaitCases[] = {
     {"ClearAtOnce", 0, true},
     {"ClearAfterOnePoll", 1, true},
     {"ClearAfterAFewPolls", 3, true},
-    {"ClearAtTheLastPoll", kRtcUpdateWaitPolls - 1, true},
-    {"NeverClear", kRtcUpdateWaitPolls, false},
+    // The bound itself, not the code's name for it: 16384 polls.
+    {"ClearAtTheLastPoll", 16383, true},
+    {"NeverClear", 16384, false},
 };
 
 enum class Access { kRead, kWrite };

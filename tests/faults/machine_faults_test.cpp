@@ -12,7 +12,6 @@
 #include <QTest>
 #include <variant>
 
-#include "clock/rtc_access.h"
 #include "faulty_machine.h"
 #include "modal_script.h"
 #include "platform/machine_config.h"
@@ -48,7 +47,7 @@ TEST(UpdateFlagStuck, EveryRegisterReadGivesUpAfterItsPollsAndTheTickEnds) {
   machine.Seconds(1);
   // Eight register reads a tick, each after the full wait; the raw read and
   // the DOS reads poll nothing.
-  EXPECT_EQ(machine.counting().polls, 8 * kRtcUpdateWaitPolls);
+  EXPECT_EQ(machine.counting().polls, 8 * 16384);
   EXPECT_EQ(Row(machine.form(), false, 2), "12/00/01");
 }
 

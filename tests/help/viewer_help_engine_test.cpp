@@ -1,8 +1,8 @@
 #include "help/viewer_help_engine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <QApplication>
+#include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTextBrowser>
@@ -44,10 +44,16 @@ class ViewerHelpEngineTest : public ::testing::Test {
     return viewer->Document().topics[*viewer->CurrentTopic()].id;
   }
 
-  void ExpectOneMessageSaying(const char* part) {
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_TRUE(messages_[0].text.contains(QString::fromUtf8(part)))
-        << messages_[0].text.toStdString();
+  // A result, so that the caller can stop before it looks at the message.
+  ::testing::AssertionResult OneMessageSaying(const char* part) const {
+    if (messages_.size() != 1) {
+      return ::testing::AssertionFailure() << messages_.size() << " messages, not one";
+    }
+    if (!messages_[0].text.contains(QString::fromUtf8(part))) {
+      return ::testing::AssertionFailure() << "the message \"" << messages_[0].text.toStdString()
+                                           << "\" does not say \"" << part << "\"";
+    }
+    return ::testing::AssertionSuccess();
   }
 
   QTemporaryDir dir_;
@@ -117,7 +123,7 @@ TEST_F(ViewerHelpEngineTest, JumpMacroNamingAnotherFileOpensThatFile) {
 
 TEST_F(ViewerHelpEngineTest, MissingFileFailsWithTheEnginesMessage) {
   EXPECT_EQ(Contents(QStringLiteral("absent.hlp")), kHelpFailed);
-  ExpectOneMessageSaying("Cannot find the help file absent.hlp");
+  ASSERT_TRUE(OneMessageSaying("Cannot find the help file absent.hlp"));
   EXPECT_TRUE(messages_[0].text.contains(dir_.path())) << "says where it looked";
   EXPECT_EQ(messages_[0].parent, &owner_);
   EXPECT_TRUE(!engine_.Viewer() || !engine_.Viewer()->isVisible());
@@ -129,16 +135,20 @@ TEST_F(ViewerHelpEngineTest, HelpFileGivenWithADirectoryIsRefused) {
   for (const QString& path : paths) {
     messages_.clear();
     EXPECT_EQ(Contents(path), kHelpFailed) << path.toStdString();
-    ExpectOneMessageSaying("without a directory");
+    EXPECT_TRUE(OneMessageSaying("without a directory")) << path.toStdString();
   }
 }
 
+// A file that opens and cannot be read, for every user, root too: the
+// process's own memory read from address 0, which is never mapped. (A mode
+// that forbids reading stops every user but root; a directory in the file's
+// place is no file and is not found at all.)
 TEST_F(ViewerHelpEngineTest, UnreadableFileFails) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const QString path = dir_.filePath(QStringLiteral("kronvel2.HLP"));
-  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
   EXPECT_EQ(Contents(), kHelpFailed);
-  ExpectOneMessageSaying("cannot be read");
+  EXPECT_TRUE(OneMessageSaying("cannot be read"));
 }
 
 struct DamagedFile {
@@ -195,7 +205,7 @@ TEST_P(ViewerHelpEngineRefuses, WithAMessageAndLeavesTheTopicOnShow) {
   const uintptr_t data = reinterpret_cast<uintptr_t>(GetParam().macro);
   EXPECT_EQ(engine_.Help(&owner_, QStringLiteral("kronvel2.HLP"), GetParam().command, data),
             kHelpFailed);
-  ExpectOneMessageSaying(GetParam().why);
+  ASSERT_TRUE(OneMessageSaying(GetParam().why));
   EXPECT_EQ(CurrentTopicId(), u"Main");
   EXPECT_EQ(messages_[0].parent, engine_.Viewer()) << "the message stands by the help window";
 }

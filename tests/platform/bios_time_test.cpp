@@ -125,16 +125,35 @@ TEST(TickCount, ReportsTheFirstMidnightAfterASetWhateverWasTakenBefore) {
   EXPECT_EQ(m.Bios(bios::kReadTickCount).al(), 1);
 }
 
-TEST(TickCount, ACountSetBeyondADayReturnsToZeroAtTheNextTick) {
+// A count set at a day or beyond reads back as set until the next tick, which
+// returns it to 0 with a midnight.
+struct DayCountCase {
+  const char* name;
+  uint32_t set;
+};
+
+void PrintTo(const DayCountCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CountSetAtADay : public ::testing::TestWithParam<DayCountCase> {};
+
+TEST_P(CountSetAtADay, ReadsBackAsSetAndReturnsToZeroAtTheNextTick) {
   EmulatedMachine m{"start=1999-12-31T12:00:00"};
   m.At(100ms);
-  m.Bios(bios::kSetTickCount, CountRegs(bios::kTicksPerDay + 5));
-  EXPECT_EQ(Count(m.Bios(bios::kReadTickCount)), bios::kTicksPerDay + 5);
+  m.Bios(bios::kSetTickCount, CountRegs(GetParam().set));
+  EXPECT_EQ(Count(m.Bios(bios::kReadTickCount)), GetParam().set);
   m.At(200ms);  // one timer tick later (54.9 ms a tick)
   const Regs read = m.Bios(bios::kReadTickCount);
   EXPECT_EQ(Count(read), 1u);
   EXPECT_EQ(read.al(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, CountSetAtADay,
+                         ::testing::Values(DayCountCase{"ExactlyADay", bios::kTicksPerDay},
+                                           DayCountCase{"BeyondADay", bios::kTicksPerDay + 5},
+                                           DayCountCase{"Largest", 0xFFFFFFFF}),
+                         [](const auto& info) { return std::string{info.param.name}; });
 
 TEST(RtcFunctions, ReadTheClockInPackedBcdWithTheCenturyByte) {
   EmulatedMachine m{"start=1999-12-31T23:59:30"};

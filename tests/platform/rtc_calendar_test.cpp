@@ -33,6 +33,7 @@ struct RolloverCase {
   const char* settings;
   std::chrono::nanoseconds after;
   CountingRegisters expected;
+  int yearByte = -1;  // written over the year register at power-on; -1: none
 };
 
 void PrintTo(const RolloverCase& c, std::ostream* os) {
@@ -43,6 +44,7 @@ class RtcRollover : public ::testing::TestWithParam<RolloverCase> {};
 
 TEST_P(RtcRollover, ShowsTheChipsDateAndTime) {
   EmulatedMachine m{GetParam().settings};
+  if (GetParam().yearByte >= 0) m.Write(rtc::kYear, static_cast<uint8_t>(GetParam().yearByte));
   m.At(GetParam().after);
   EXPECT_EQ(ReadCounting(m), GetParam().expected);
 }
@@ -77,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    "start=2100-02-28T23:59:59",
                                    1s,
                                    {0x00, 0x00, 0x00, 2, 0x29, 0x02, 0x00, 0x21}},
+                      // A year byte that is no BCD value counts digit by digit,
+                      // A0h as 100: divisible by 4, so leap; A1h, 101, is not.
+                      RolloverCase{"UndecodableYearA0hIsLeap",
+                                   "start=2001-02-28T23:59:59",
+                                   1s,
+                                   {0x00, 0x00, 0x00, 5, 0x29, 0x02, 0xA0, 0x20},
+                                   0xA0},
+                      RolloverCase{"UndecodableYearA1hIsNotLeap",
+                                   "start=2001-02-28T23:59:59",
+                                   1s,
+                                   {0x00, 0x00, 0x00, 5, 0x01, 0x03, 0xA1, 0x20},
+                                   0xA1},
                       RolloverCase{"YearEnd2003",
                                    "start=2003-12-31T23:59:59",
                                    1s,

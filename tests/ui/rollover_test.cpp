@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "clock/bcd.h"
+#include "clock/clock_readers.h"
 #include "help/help_commands.h"
 #include "help/help_engine.h"
 #include "machine_steps.h"
@@ -74,6 +75,22 @@ void ExpectRealClocks(EmulatedForm& machine, const MachineConfig& config) {
   EXPECT_EQ(clocks.rtcDate, now.date);
   EXPECT_LE(std::abs(clocks.rtcSecond - clocks.dosSecond), 1);
 }
+
+// DOS's time of day to the hundredth, and the true one.
+std::chrono::milliseconds DosTimeOfDay(Pc& pc) {
+  ClockTime dos;
+  GetDosTime(pc, dos);
+  return std::chrono::hours{dos.Hour} + std::chrono::minutes{dos.Minute} +
+         std::chrono::seconds{dos.Second} + std::chrono::milliseconds{10 * dos.Hundredths};
+}
+std::chrono::milliseconds TrueTimeOfDay(const MachineConfig& config,
+                                        const VirtualTimeSource& time) {
+  using namespace std::chrono;
+  const local_time<nanoseconds> now = *config.start + time.now();
+  return duration_cast<milliseconds>(now - floor<days>(now));
+}
+// What DOS may be off by: a tick its count moves in, and a tick's rounding.
+constexpr std::chrono::milliseconds kTwoTicks{110};
 
 struct RolloverCase {
   int test;        // item of ComboBox1
@@ -264,6 +281,10 @@ TEST_F(RunningTestFixture, ClosingTheWindowDuringATestRestoresTheRealDateAndTime
     EXPECT_FALSE(SimActive);
     ExpectRealClocks(*machine, config);
     EXPECT_EQ(ReadClocks(machine->pc()).dosDate, (ClockDate{2026, 6, 16}));
+    // To the tick: the 900 ms since the last tick are counted too.
+    EXPECT_LE(
+        std::chrono::abs(DosTimeOfDay(machine->pc()) - TrueTimeOfDay(config, machine->time())),
+        kTwoTicks);
   }
 }
 
