@@ -293,10 +293,11 @@ class Run {
     bool periodic;
   };
   FlagSources Sources() const {
-    const uint8_t a = pc_.cmos(rtc::kRegA);
-    const bool chain = (a & rtc::kRegADividerMask) == rtc::kRegADivider32kHz &&
-                       (pc_.cmos(rtc::kRegD) & rtc::kRegDValidRamAndTime) != 0;
-    return {chain && (pc_.cmos(rtc::kRegB) & rtc::kRegBSet) == 0,
+    const RtcState chip = pc_.Cmos().rtc;
+    const uint8_t a = chip.ram[rtc::kRegA];
+    const bool chain =
+        (a & rtc::kRegADividerMask) == rtc::kRegADivider32kHz && !chip.oscillatorStopped;
+    return {chain && (chip.ram[rtc::kRegB] & rtc::kRegBSet) == 0,
             chain && (a & rtc::kRegARateMask) != 0};
   }
 

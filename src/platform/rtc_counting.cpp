@@ -211,10 +211,12 @@ std::optional<int> RtcSecondOfDay(const RtcCountingBytes& bytes, RtcDataMode mod
       Encode(minutes, mode) != bytes.minutes) {
     return std::nullopt;
   }
-  for (int hour = 0; hour < 24; ++hour) {
-    if (RtcHourByte(hour, mode) == bytes.hours) return (hour * 60 + minutes) * 60 + seconds;
-  }
-  return std::nullopt;
+  const bool pm = !mode.hour24 && (bytes.hours & rtc::kHourPm) != 0;
+  const int value = Decode(mode.hour24 ? bytes.hours : bytes.hours & ~rtc::kHourPm, mode);
+  const int hour = mode.hour24 ? value : value % 12 + (pm ? 12 : 0);
+  const bool inRange = mode.hour24 ? value <= 23 : value >= 1 && value <= 12;
+  if (!inRange || RtcHourByte(hour, mode) != bytes.hours) return std::nullopt;
+  return (hour * 60 + minutes) * 60 + seconds;
 }
 
 void SetRtcTimeOfDay(RtcCountingBytes& bytes, RtcDataMode mode, int secondOfDay) {
