@@ -17,7 +17,12 @@ thead th { background: #e8e8e8; }
 td.pass { background: #c8e6c9; }
 td.fail { background: #ffcdd2; }
 td.not-checked { background: #f2f2f2; color: #888; }
-table.grid td { text-align: center; white-space: nowrap; min-width: 5em; }
+table.grid th, table.grid td { white-space: nowrap; padding: 0.1em 0.5em; }
+table.grid td { text-align: center; min-width: 6em; }
+table.grid th.options { font-weight: normal; font-size: 90%; }
+p.legend span { padding: 0.1em 0.6em; margin-right: 0.5em; border: 1px solid #bbb; }
+p.legend span.pass { background: #c8e6c9; }
+p.legend span.fail { background: #ffcdd2; }
 table.grid td a { color: inherit; text-decoration: none; display: block; }
 table.grid td:hover { outline: 2px solid #333; }
 tr.group th { background: #d6d6d6; }
@@ -67,6 +72,12 @@ QString RowLabel(const ReportRow& row) {
   return Q(row.test) + (options.empty() ? QString() : ", " + Q(options));
 }
 
+// "DOS date on, Y2K off": the window's options in the grid.
+QString ShortOptions(const ReportRow& row) {
+  return QString("DOS date ") + (*row.changeDosDate ? "on" : "off") + ", Y2K " +
+         (*row.year2000Correction ? "on" : "off");
+}
+
 QString RowId(const ProfileReport& profile, size_t index) {
   return Q(profile.profile.name) + "-" + QString::number(index + 1);
 }
@@ -76,7 +87,9 @@ void Grid(QXmlStreamWriter& xml, const Report& report) {
   xml.writeAttribute("class", "grid");
   xml.writeStartElement("thead");
   xml.writeStartElement("tr");
-  Element(xml, "th", "test");
+  QXmlStreamAttributes test;
+  test.append("colspan", "2");
+  Element(xml, "th", "test", test);
   for (const ProfileReport& profile : report.profiles) {
     QXmlStreamAttributes attributes;
     attributes.append("title", Q(profile.profile.description));
@@ -92,12 +105,32 @@ void Grid(QXmlStreamWriter& xml, const Report& report) {
         xml.writeStartElement("tr");
         xml.writeAttribute("class", "group");
         QXmlStreamAttributes span;
-        span.append("colspan", QString::number(report.profiles.size() + 1));
+        span.append("colspan", QString::number(report.profiles.size() + 2));
         Element(xml, "th", Q(TestKindTitle(first[i].kind)), span);
         xml.writeEndElement();
       }
       xml.writeStartElement("tr");
-      Element(xml, "th", RowLabel(first[i]));
+      // One line per row: a test's name once beside its four settings of the options.
+      const ReportRow& here = first[i];
+      if (!here.changeDosDate) {
+        QXmlStreamAttributes both;
+        both.append("colspan", "2");
+        Element(xml, "th", Q(here.test), both);
+      } else {
+        if (i == 0 || first[i - 1].test != here.test || first[i - 1].kind != here.kind) {
+          size_t span = 1;
+          while (i + span < first.size() && first[i + span].kind == here.kind &&
+                 first[i + span].test == here.test) {
+            ++span;
+          }
+          QXmlStreamAttributes rows;
+          rows.append("rowspan", QString::number(span));
+          Element(xml, "th", Q(here.test), rows);
+        }
+        QXmlStreamAttributes options;
+        options.append("class", "options");
+        Element(xml, "th", ShortOptions(here), options);
+      }
       for (const ProfileReport& profile : report.profiles) {
         const ReportRow& row = profile.rows.at(i);
         QStringList details{Q(profile.profile.name) + ", " + Q(TestKindTitle(row.kind)) + " " +
@@ -221,10 +254,20 @@ std::string HtmlReport(const Report& report) {
   Element(xml, "h1", "Kronvel rollover report");
   char intro[200];
   std::snprintf(intro, sizeof intro,
-                "%zu machine profiles, each powered on at %s on virtual time: %d of %d rows "
+                "%zu machine profile%s, each powered on at %s on virtual time: %d of %d rows "
                 "failed. Hover over a cell for its details, or follow it to its row below.",
-                report.profiles.size(), report.machineStart.c_str(), failed, rows);
+                report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
+                report.machineStart.c_str(), failed, rows);
   Element(xml, "p", QString::fromUtf8(intro));
+  xml.writeStartElement("p");
+  xml.writeAttribute("class", "legend");
+  for (const auto& [verdict, meaning] :
+       {std::pair{"pass", "every clock right"}, std::pair{"fail", "the clocks named are wrong"}}) {
+    QXmlStreamAttributes swatch;
+    swatch.append("class", verdict);
+    Element(xml, "span", meaning, swatch);
+  }
+  xml.writeEndElement();
   Grid(xml, report);
   Element(xml, "h2", "Passes and fails");
   Summary(xml, report);

@@ -23,8 +23,8 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
                                               static_cast<unsigned>(trueReading.month),
                                               static_cast<unsigned>(trueReading.day))) {
     result.verdict = Verdict::kNotChecked;
-    result.reason =
-        "the true date, " + DateText(trueReading) + ", is outside DOS's calendar (1980-2099)";
+    result.reason = "DOS not judged: no DOS holds " + DateText(trueReading) +
+                    " (its calendar runs from 1980 to 2099)";
     return result;
   }
   const std::optional<LocalInstant> instant = shown.Instant();

@@ -91,9 +91,10 @@ std::string TextReport(const Report& report) {
   summary.push_back(TallyRow("all", CountVerdicts(report)));
 
   char heading[160];
-  std::snprintf(heading, sizeof heading,
-                "Rollover tests on %zu machine profiles, each powered on at %s on virtual time\n\n",
-                report.profiles.size(), report.machineStart.c_str());
+  std::snprintf(
+      heading, sizeof heading,
+      "Rollover tests on %zu machine profile%s, each powered on at %s on virtual time\n\n",
+      report.profiles.size(), report.profiles.size() == 1 ? "" : "s", report.machineStart.c_str());
   char closing[96];
   std::snprintf(closing, sizeof closing, "\n%d of %d rows failed\n", failed, rows);
   return heading + AlignedTable(table) + "\n" + AlignedTable(summary) + closing;

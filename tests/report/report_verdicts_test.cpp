@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .check = Check::kDos,
                     .verdict = Verdict::kNotChecked,
                     .shownStart = "1980-01-04",
-                    .reasonPart = "outside DOS's calendar"},
+                    .reasonPart = "DOS not judged: no DOS holds 2100-01-01"},
         VerdictCase{.name = "TheChipCarriesTheCenturyTo2100",
                     .profile = "chip-century",
                     .kind = TestKind::kPowerOff,
