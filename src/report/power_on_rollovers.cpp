@@ -66,10 +66,10 @@ ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& 
   session.SetYear2000Correction(options.year2000Correction);
   session.Simulate();
   session.Tick(1s);  // the start
-  const TrueCalendar testCalendar(At(test.date, kTestStart), session.MachineTime());
+  const TrueCalendar testCalendar(At(test.date, kTestStart), session.Now());
   for (int second = 0; second < kSecondsOut + kSecondsPastMidnight; ++second) session.Tick(1s);
 
-  const auto now = session.MachineTime();
+  const auto now = session.Now();
   const LocalInstant testNow = testCalendar.Now(now);
   const ClockReading rtc = session.Shows(GridRow::kRtc);
   // A DOS left out of the test keeps the real date and time.
@@ -81,7 +81,7 @@ ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& 
 
   session.Restore();
   session.Tick(1s);
-  const LocalInstant realNow = real.Now(session.MachineTime());
+  const LocalInstant realNow = real.Now(session.Now());
   row[Check::kRestore] =
       RestoreResult(judge.Clock(Check::kDos, session.DosAsRead(), realNow, kDosTick),
                     judge.Clock(Check::kRtc, session.Shows(GridRow::kRtc), realNow, kToTheSecond));
@@ -96,7 +96,7 @@ std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
     throw std::runtime_error("the window system never asked the main window to paint");
   }
   session.SetReadBios(true);  // the BIOS rows are shown only on request
-  const TrueCalendar real(LocalInstant{*machine.config.start}, session.MachineTime());
+  const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
   const Judge judge(TestKind::kPowerOn, machine.traits);
 
   std::vector<ReportRow> rows;

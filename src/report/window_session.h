@@ -51,7 +51,10 @@ class WindowSession {
   // DOS as the last tick read it, with its hundredths.
   ClockReading DosAsRead() const;
 
-  std::chrono::nanoseconds MachineTime() const { return pc_.sincePowerOn(); }
+  // The time that has passed outside the machine since it powered on: the
+  // virtual time source's. The machine's own time may run a little ahead of
+  // it during a burst of bus cycles.
+  std::chrono::nanoseconds Now() const { return time_.now(); }
   EmulatedPc& Machine() { return pc_; }
   TForm1& Window() { return *form_; }
 
