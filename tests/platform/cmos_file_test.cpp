@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +83,33 @@ TEST_F(CmosFileTest, SavesWholeFilesAndLoadsThem) {
   EXPECT_EQ(file->Load(), Record(2));
   EXPECT_FALSE(fs::exists(path_ + ".tmp"));
   EXPECT_EQ(TakeLog(), "");
+}
+
+// A program killed at any instant of a save, most of all while the file is
+// being replaced, leaves the old record or the new, never a broken file.
+TEST_F(CmosFileTest, KilledWhileReplacingLeavesAWholeFile) {
+  {
+    auto file = Open();
+    ASSERT_TRUE(file->Save(Record(0)));
+  }
+  for (int round = 0; round < 25; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::ostringstream quiet;
+      auto opened = CmosFile::Open(path_, quiet);
+      if (!std::holds_alternative<std::unique_ptr<CmosFile>>(opened)) ::_exit(3);
+      auto& file = *std::get<std::unique_ptr<CmosFile>>(opened);
+      for (uint8_t n = 0;; ++n) file.Save(Record(n % 60));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds{300 + round * 397 % 5000});
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
+    const auto record = DecodeCmosRecord(ReadFile(path_));
+    EXPECT_TRUE(std::holds_alternative<CmosRecord>(record)) << "round " << round;
+  }
 }
 
 TEST_F(CmosFileTest, MakesTheFolder) {

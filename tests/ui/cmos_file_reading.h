@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/bcd_digits.h"
+#include "platform/cmos_record.h"
+#include "platform/rtc_registers.h"
+
+namespace kronvel::testing {
+
+// The record in a CMOS file, or none when there is no file or it does not decode.
+inline std::optional<CmosRecord> ReadCmosFile(const std::string& path) {
+  std::ifstream in{path, std::ios::binary};
+  if (!in) return std::nullopt;
+  const std::string bytes{std::istreambuf_iterator<char>{in}, {}};
+  auto decoded = DecodeCmosRecord(bytes);
+  if (auto* record = std::get_if<CmosRecord>(&decoded)) return *record;
+  return std::nullopt;
+}
+
+// The RTC's date and time in a record (BCD, 24-hour), to within the update
+// cycle: the second it shows plus the part of it gone by.
+inline std::chrono::local_time<std::chrono::nanoseconds> RtcTimeIn(const CmosRecord& record) {
+  using namespace std::chrono;
+  const auto& ram = record.state.rtc.ram;
+  const auto value = [&ram](uint8_t index) { return BcdDigitsValue(ram[index]); };
+  const local_days day{year{value(rtc::kCentury) * 100 + value(rtc::kYear)} /
+                       month{static_cast<unsigned>(value(rtc::kMonth))} /
+                       std::chrono::day{static_cast<unsigned>(value(rtc::kDayOfMonth))}};
+  return day + hours{value(rtc::kHours)} + minutes{value(rtc::kMinutes)} +
+         seconds{value(rtc::kSeconds)} + (seconds{1} - record.state.rtc.untilUpdate);
+}
+
+// What that RTC shows at the UTC instant `at`, had it counted on since.
+inline std::chrono::local_time<std::chrono::nanoseconds> RtcTimeAt(
+    const CmosRecord& record, std::chrono::sys_time<std::chrono::nanoseconds> at) {
+  return RtcTimeIn(record) + (at - record.savedAt);
+}
+
+}  // namespace kronvel::testing
