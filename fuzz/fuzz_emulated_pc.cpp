@@ -1,7 +1,7 @@
 // The emulated PC run by a little program: the fuzz input is a power-on setting
 // followed by steps, each a port access, a software interrupt with arbitrary
-// registers, a step of time, a fault switched on or off, or a call of the
-// program's own clock routines. After every step the machine must still answer
+// registers, a step of time, a fault switched on or off, a power cycle, or a
+// call of the program's own clock routines. After every step the machine must still answer
 // as a PC does: a DOS date that exists, a DOS time within the day, RTC bytes
 // that the clock layer decodes to at most 165, a tick accumulator within a day,
 // and a register C that holds no flag whose condition never occurred: IRQF
@@ -22,6 +22,7 @@
 #include "clock/tick_timer.h"
 #include "platform/emulated_pc.h"
 #include "platform/machine_config.h"
+#include "platform/machine_profiles.h"
 #include "platform/rtc_registers.h"
 #include "platform/services.h"
 #include "platform/time_source.h"
@@ -64,6 +65,9 @@ MachineConfig PowerOnSetting(FuzzedDataProvider& in) {
   config.dosRefusesTimes = in.ConsumeBool();
   config.powerCycle = seconds{in.ConsumeIntegralInRange(0, 86400)};
   config.powerUnload = seconds{in.ConsumeIntegralInRange(0, 86400)};
+  // A machine of the table, its century and midnight report as chosen above.
+  config.profile =
+      &kMachineProfiles[in.ConsumeIntegralInRange<size_t>(0, kMachineProfiles.size() - 1)];
   return config;
 }
 
@@ -179,7 +183,7 @@ class Run {
   }
 
   void Fault() {
-    switch (in_.ConsumeIntegralInRange(0, 5)) {
+    switch (in_.ConsumeIntegralInRange(0, 6)) {
       case 0:
         pc_.setUpdateFlagStuck(in_.ConsumeIntegralInRange(0, 3) == 0);
         break;
@@ -199,8 +203,11 @@ class Run {
           pc_.setPowerManager(in_.ConsumeIntegral<uint8_t>());
         }
         break;
-      default:
+      case 5:
         pc_.setPowerCycle(seconds{in_.ConsumeIntegralInRange(0, 86400)});
+        break;
+      default:
+        pc_.PowerCycle(TimeStep(in_));  // switched off and on again
         break;
     }
   }
