@@ -34,6 +34,9 @@ void RestoreRealDateAndTime(TForm1& form) {
   const ClockDate today = AddDays(SavedDosDate, static_cast<int>(TickTimer->Days));
   SetBiosDate(pc, today);
   SetDosDate(pc, today);
+  // Writing the date waits out the RTC's updates; a tick that passed meanwhile
+  // counts too, or DOS would be put back that much behind.
+  TickTimer->Read(pc, true);
   TickTimer->Apply(pc);
   SyncRtcTimeFromDos(pc);
 }
@@ -101,16 +104,20 @@ void StartSimulation() {
   SetBiosDate(pc, testDate);
   if (ChangeDosAtStart) SetDosDate(pc, testDate);
   // The base is taken before the DOS time moves the tick count, and the sample
-  // after it takes the moved count without counting the jump.
+  // after it takes the moved count without counting the jump. The ticks that
+  // the RTC writes spend waiting out its updates are counted, each write's by
+  // a sample after it, or DOS would be put back that much behind.
   TickTimer->Mark(pc);
   SetBiosTime(pc, TestTime);
   if (ChangeDosAtStart) {
-    SetDosTime(pc, TestTime);
+    TickTimer->Read(pc, true);
+    const bool dosTimeMoved = SetDosTime(pc, TestTime) == dos::kAccepted;
+    TickTimer->Read(pc, !dosTimeMoved);
     // DOS 3.3 and later write their own date into the RTC with the time; one
     // that refused the test date would leave the RTC on the real one.
     SetBiosDate(pc, testDate);
   }
-  TickTimer->Read(pc, false);
+  TickTimer->Read(pc, true);
   SetRunning(form, true);
 }
 

@@ -15,7 +15,9 @@
 
 #include "help/help_commands.h"
 #include "modal_script.h"
+#include "platform/machine_profiles.h"
 #include "platform/services.h"
+#include "start_up_model.h"
 #include "ui/combo_box.h"
 #include "ui/confirm_dialog.h"
 #include "ui/help_requests.h"
@@ -74,6 +76,8 @@ RunTotals& RunTotals::operator+=(const RunTotals& o) {
   ticksInModals += o.ticksInModals;
   trueMidnights += o.trueMidnights;
   faultedMachines += o.faultedMachines;
+  powerCycles += o.powerCycles;
+  startUpsChecked += o.startUpsChecked;
   return *this;
 }
 
@@ -83,11 +87,13 @@ std::string RunTotals::Summary() const {
       << " inside modal boxes), " << starts << " starts, " << restores << " restores, "
       << closesDuringTest << " closes during a test, " << warnings << " power warnings, "
       << errorBoxes << " error boxes, " << trueMidnights << " true midnights crossed, "
-      << faultedMachines << " machines with faults";
+      << faultedMachines << " machines with faults, " << powerCycles << " power cycles ("
+      << startUpsChecked << " start-ups checked against the profile's rules)";
   return out.str();
 }
 
-ProgramRun::ProgramRun(uint64_t seed) : seed_(seed), rng_(seed) {}
+ProgramRun::ProgramRun(uint64_t seed)
+    : seed_(seed), rng_(seed), machineRng_(seed ^ 0x9E3779B97F4A7C15u) {}
 
 ProgramRun::~ProgramRun() {
   SetHelpEngine(nullptr);
@@ -96,13 +102,27 @@ ProgramRun::~ProgramRun() {
 
 MachineConfig ProgramRun::RandomMachine() {
   MachineConfig config;
-  const year_month_day date{year{Uniform(1980, 2098)}, month{static_cast<unsigned>(Uniform(1, 12))},
-                            day{static_cast<unsigned>(Uniform(1, 28))}};
+  // Now and then one of the critical dates, else any.
+  static constexpr std::array<year_month_day, 5> kCriticalDates{
+      year{1999} / 12 / 31, year{2000} / 2 / 28, year{2000} / 12 / 31, year{2004} / 2 / 28,
+      year{2099} / 12 / 31};
+  const year_month_day anyDate{year{Uniform(1980, 2098)},
+                               month{static_cast<unsigned>(Uniform(1, 12))},
+                               day{static_cast<unsigned>(Uniform(1, 28))}};
+  const year_month_day date =
+      MachineChance(0.3)
+          ? kCriticalDates[static_cast<size_t>(MachineUniform(0, kCriticalDates.size() - 1))]
+          : anyDate;
   // Often just before the true midnight, so that the runs cross it.
   const seconds time = Chance(0.5) ? seconds{86400 - Uniform(1, 150)} : seconds{Uniform(0, 86399)};
   config.start = local_days{date} + time;
-  config.century = Chance(0.5) ? CenturyMode::kChip : CenturyMode::kRam;
-  config.midnight = Chance(0.5) ? MidnightReport::kCount : MidnightReport::kFlag;
+  // Any machine of the table, now and then with a trait of its own.
+  config.profile =
+      &kMachineProfiles[static_cast<size_t>(MachineUniform(0, kMachineProfiles.size() - 1))];
+  const CenturyMode century = Chance(0.5) ? CenturyMode::kChip : CenturyMode::kRam;
+  const MidnightReport midnight = Chance(0.5) ? MidnightReport::kCount : MidnightReport::kFlag;
+  if (MachineChance(0.2)) config.century = century;
+  if (MachineChance(0.2)) config.midnight = midnight;
   const int power = Uniform(0, 4);
   if (power == 0) {
     config.power.reset();
@@ -136,10 +156,12 @@ QStringList ProgramRun::RandomArguments() {
 
 bool ProgramRun::Run() {
   config_ = RandomMachine();
-  const QStringList arguments = RandomArguments();
+  arguments_ = RandomArguments();
+  const QStringList& arguments = arguments_;
   {
     std::ostringstream out;
-    out << "machine: start " << Hms(config_.start->time_since_epoch())
+    out << "machine: " << config_.profile->name << ", start "
+        << Hms(config_.start->time_since_epoch())
         << (config_.updateFlagStuck ? ", update flag stuck" : "")
         << (config_.clockStopped ? ", clock stopped" : "")
         << (config_.dosRefusesDates ? ", DOS refuses dates" : "")
@@ -156,28 +178,16 @@ bool ProgramRun::Run() {
 
   SetHelpEngine(&help_);
   machine_ = std::make_unique<Machine>(config_, arguments);
-  trueClock_ = std::make_unique<TrueClock>(machine_->pc, machine_->pc.traits().midnight);
-  trueDayAtStart_ = floor<days>(trueClock_->AtPowerOn()).count();
-  about_ = std::make_unique<TAboutBox>();
-  AboutBox = about_.get();
-
   UnexpectedModalGuard guard([this](const QString& what) { Fail(what.toStdString()); });
-  TForm1& form = *machine_->form;
-  if (AutoMode) {
-    form.show();  // as an icon: no paint until the user restores it
-    QApplication::processEvents();
-    minimised_ = true;
-  } else {
-    machine_->form.ShowAndPaint();
-  }
+  StartProgram();
   CheckAlways();
 
   const int steps = Uniform(15, 60);
   for (int step = 0; step < steps && failure_.empty(); ++step) {
     Step();
-    if (failure_.empty()) CheckAlways();
+    if (failure_.empty() && !closed_) CheckAlways();
   }
-  if (failure_.empty()) Close();
+  if (failure_.empty() && !closed_) Close();
 
   about_.reset();
   AboutBox = nullptr;
@@ -186,9 +196,95 @@ bool ProgramRun::Run() {
   return failure_.empty();
 }
 
+// The program's start on the machine as it stands: the true clock is what DOS
+// shows then.
+void ProgramRun::StartProgram() {
+  trueClock_ = std::make_unique<TrueClock>(machine_->pc, machine_->pc.traits().midnight);
+  trueDayAtStart_ = floor<days>(trueClock_->AtPowerOn()).count();
+  about_ = std::make_unique<TAboutBox>();
+  AboutBox = about_.get();
+  closed_ = false;
+  minimised_ = false;
+  TForm1& form = *machine_->form;
+  if (AutoMode) {
+    form.show();  // as an icon: no paint until the user restores it
+    QApplication::processEvents();
+    minimised_ = true;
+  } else {
+    machine_->form.ShowAndPaint();
+  }
+}
+
+// Off for seconds, hours, days or years. The fraction puts the last update at
+// the power-on itself: the RTC then shows its time with nothing of the second
+// gone, as a new chip shows its start, and DOS starts within a tick of it.
+nanoseconds ProgramRun::RandomTimeOff(nanoseconds untilUpdate) {
+  seconds whole{0};
+  switch (MachineUniform(0, 3)) {
+    case 0:
+      whole = seconds{MachineUniform(0, 300)};
+      break;
+    case 1:
+      whole = seconds{MachineUniform(0, 86400)};
+      break;
+    case 2:
+      whole = days{MachineUniform(1, 40)} + seconds{MachineUniform(0, 86399)};
+      break;
+    default:
+      whole = days{MachineUniform(300, 1200)};
+      break;
+  }
+  const nanoseconds firstEnd = untilUpdate + RtcChip::kUpdateCycle;
+  return whole + firstEnd % seconds{1};
+}
+
+void ProgramRun::PowerCycle() {
+  Close();
+  if (!failure_.empty()) return;
+  ++totals_.powerCycles;
+  const CmosState saved = machine_->pc.Cmos();
+  const nanoseconds off = RandomTimeOff(saved.rtc.untilUpdate);
+  const std::optional<StartUpClocks> expected = ExpectedStartUp(saved, off, config_);
+  Note("power off for " + std::to_string(duration_cast<milliseconds>(off).count()) +
+       " ms, then on" + (expected ? ": expect " + expected->Text() : ""));
+
+  about_.reset();
+  AboutBox = nullptr;
+  machine_.reset();
+  // As the program starts from its CMOS file: the setting's start is not set again.
+  MachineConfig restart = config_;
+  restart.start.reset();
+  machine_ =
+      std::make_unique<Machine>(restart, arguments_, saved, off, [this, &expected](EmulatedPc& pc) {
+        if (!expected) return;
+        ++totals_.startUpsChecked;
+        const StartUpClocks shown{.century = pc.cmos(rtc::kCentury),
+                                  .year = pc.cmos(rtc::kYear),
+                                  .month = pc.cmos(rtc::kMonth),
+                                  .day = pc.cmos(rtc::kDayOfMonth),
+                                  .hours = pc.cmos(rtc::kHours),
+                                  .minutes = pc.cmos(rtc::kMinutes),
+                                  .seconds = pc.cmos(rtc::kSeconds),
+                                  .dos = sys_days{pc.dosDate()}};
+        if (shown != *expected) {
+          Fail("after the power cycle the machine shows " + shown.Text() + ", its rules give " +
+               expected->Text());
+        }
+        // The tick count is set from the RTC's time.
+        const seconds dos = duration_cast<seconds>(DosNow(pc, pc.traits().midnight) % kDay);
+        if (!config_.clockStopped && !config_.updateFlagStuck &&
+            AcrossMidnight(dos, RtcTimeOfDay(pc)) > 1s) {
+          Fail("after the power cycle DOS's time is not the RTC's");
+        }
+      });
+  if (!failure_.empty()) return;
+  StartProgram();
+}
+
 void ProgramRun::Step() {
   ++totals_.steps;
   TForm1& form = *machine_->form;
+  if (MachineChance(0.03)) return PowerCycle();
   const int pick = Uniform(0, 99);
   // While the window is an icon the user can only restore it; the timer runs.
   if (minimised_ && pick >= 45) {
@@ -540,8 +636,12 @@ void ProgramRun::CheckDosIsTrue(const char* when) {
   const nanoseconds dos = DosNow(machine_->pc, machine_->pc.traits().midnight);
   const nanoseconds truth = trueClock_->Now(machine_->pc);
   // A DOS that refuses every date cannot be told of a midnight; its date stays
-  // behind from then on, whatever a program does.
-  const bool dateLost = config_.dosRefusesDates && floor<days>(truth).count() != trueDayAtStart_;
+  // behind from then on, whatever a program does. So does any DOS once the
+  // true date is past 2099, the last date DOS takes.
+  constexpr sys_days kPastDosDates = year{2100} / January / 1;
+  const bool dateLost =
+      (config_.dosRefusesDates && floor<days>(truth).count() != trueDayAtStart_) ||
+      truth >= kPastDosDates.time_since_epoch();
   const nanoseconds off = dateLost ? AcrossMidnight(dos, truth) : std::chrono::abs(dos - truth);
   // With an update flag that never clears, every BIOS clock call waits out its
   // whole bound. The accumulator's samples around a test's clock writes are

@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,6 +21,12 @@ namespace kronvel::model {
 struct Machine {
   Machine(const MachineConfig& config, QStringList arguments)
       : pc(time, config), form(pc, std::move(arguments)) {}
+  // Powered on from the CMOS of a machine switched off `off` ago, as the
+  // program starts from its file; `poweredOn` looks at the machine after its
+  // start-up, before the program starts on it.
+  Machine(const MachineConfig& config, QStringList arguments, const CmosState& saved,
+          std::chrono::nanoseconds off, const std::function<void(EmulatedPc&)>& poweredOn)
+      : pc(time, config, saved, off), form((poweredOn(pc), pc), std::move(arguments)) {}
 
   VirtualTimeSource time;
   EmulatedPc pc;
@@ -39,6 +46,8 @@ struct RunTotals {
   int64_t ticksInModals = 0;
   int64_t trueMidnights = 0;
   int64_t faultedMachines = 0;
+  int64_t powerCycles = 0;
+  int64_t startUpsChecked = 0;
 
   RunTotals& operator+=(const RunTotals& other);
   std::string Summary() const;
@@ -75,6 +84,11 @@ class ProgramRun {
   void RestoreWindow();
   void ClickPowerButton();
   void Close();
+  // The user closes the window, switches the PC off for a while and on again,
+  // and starts the program again.
+  void PowerCycle();
+  void StartProgram();
+  std::chrono::nanoseconds RandomTimeOff(std::chrono::nanoseconds untilUpdate);
   // Inside a modal window: now and then the timer ticks meanwhile.
   void TicksWhileModal();
 
@@ -88,12 +102,20 @@ class ProgramRun {
 
   bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
   int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+  // The machine's kind, its critical dates and its power cycles come from a
+  // stream of their own, so that a seed's user actions stay what they were.
+  bool MachineChance(double p) { return std::bernoulli_distribution(p)(machineRng_); }
+  int MachineUniform(int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(machineRng_);
+  }
   void Note(const std::string& what);
   std::string Clock() const;
 
   uint64_t seed_;
   std::mt19937_64 rng_;
+  std::mt19937_64 machineRng_;
   MachineConfig config_;
+  QStringList arguments_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<TrueClock> trueClock_;
   RecordingHelpEngine help_;

@@ -90,8 +90,10 @@ TEST_P(EndingSignalDuringATest, RestoresTheTestWritesTheFileAndExits128PlusN) {
 
   const auto closed = ReadCmosFile(path);
   ASSERT_TRUE(closed);
+  // The restore writes the RTC's time in whole seconds and leaves the chip's
+  // phase, so its second may lag the true time by up to a second.
   const auto now = std::chrono::system_clock::now();
-  EXPECT_LT(std::chrono::abs(RtcTimeAt(*closed, now) - RtcTimeAt(*origin, now)), 1s);
+  EXPECT_LT(std::chrono::abs(RtcTimeAt(*closed, now) - RtcTimeAt(*origin, now)), 1s + 50ms);
 
   // The restart: the machine powered on from the file.
   VirtualTimeSource time;

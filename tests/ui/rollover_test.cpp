@@ -166,7 +166,11 @@ TEST_P(RolloverTest,
   std::vector<std::string> start = {"int 21h/2Ah", "int 21h/2Ch", "int 1Ah/05h"};
   if (c.changeDos) start.push_back("int 21h/2Bh");
   start.insert(start.end(), {"int 1Ah/00h", "int 1Ah/03h"});
-  if (c.changeDos) start.insert(start.end(), {"int 21h/2Dh", "int 1Ah/05h"});
+  // With DOS's time set, the count is sampled after each clock write, so that
+  // the ticks their update waits take are not lost.
+  if (c.changeDos) {
+    start.insert(start.end(), {"int 1Ah/00h", "int 21h/2Dh", "int 1Ah/00h", "int 1Ah/05h"});
+  }
   start.push_back("int 1Ah/00h");
   EXPECT_THAT(SimulationSteps(machine.trace()), ElementsAreArray(start));
   const Regs date = machine.trace().calls(kBiosTimeVector, bios::kSetRtcDate).at(0).regsIn;
@@ -209,9 +213,11 @@ TEST_P(RolloverTest,
   machine->BRes->click();
   machine.trace().clearTrace();
   machine.Second();
-  EXPECT_THAT(
-      SimulationSteps(machine.trace()),
-      ElementsAre("int 1Ah/05h", "int 21h/2Bh", "int 1Ah/01h", "int 21h/2Ch", "int 1Ah/03h"));
+  // The count is sampled once more after the date is written, so that the
+  // ticks its update waits took are not lost.
+  EXPECT_THAT(SimulationSteps(machine.trace()),
+              ElementsAre("int 1Ah/05h", "int 21h/2Bh", "int 1Ah/00h", "int 1Ah/01h", "int 21h/2Ch",
+                          "int 1Ah/03h"));
   ExpectRealClocks(machine, config);
   EXPECT_THAT(RowTexts(*machine.operator->(), true, 1), ElementsAreArray(DateTexts(realDate)));
 }
