@@ -10,6 +10,7 @@
 #include <memory>
 #include <variant>
 
+#include "after_first_paint.h"
 #include "ending_signals.h"
 #include "first_paint_report.h"
 #include "help_file_report.h"
@@ -27,6 +28,9 @@ namespace kronvel {
 namespace {
 
 constexpr int kBadMachineExitCode = 2;
+// The latest the power-on's save waits for the first paint: a window started
+// minimised is not painted until it is restored.
+constexpr int kFirstSaveLatestMs = 1000;
 
 }  // namespace
 
@@ -69,6 +73,11 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   QObject::connect(Form1, &TForm1::Closed, app.get(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
   QObject::connect(&endingSignals, &EndingSignals::Received, Form1, &QWidget::close);
+  // The power-on's save waits for the disk (an fsync takes longer than the rest
+  // of the start), so it follows the first paint instead of delaying it.
+  const auto firstSave = [&machine] { machine.SaveIfChanged(); };
+  AfterFirstPaint(*Form1, firstSave);
+  QTimer::singleShot(kFirstSaveLatestMs, app.get(), firstSave);
   ReportFirstPaint(*Form1);
   Form1->show();
   if (shown) shown(*Form1);

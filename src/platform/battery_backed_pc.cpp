@@ -9,6 +9,10 @@ std::chrono::sys_time<std::chrono::nanoseconds> BatteryBackedPc::SystemUtcNow() 
 BatteryBackedPc::BatteryBackedPc(std::unique_ptr<CmosFile> file, UtcClock utcNow)
     : file_(std::move(file)), utcNow_(std::move(utcNow)) {}
 
+BatteryBackedPc::~BatteryBackedPc() {
+  SaveIfChanged();
+}
+
 std::variant<std::unique_ptr<BatteryBackedPc>, BatteryBackedPc::Refused> BatteryBackedPc::Start(
     const TimeSource& time, const MachineConfig& config, std::ostream& log, UtcClock utcNow) {
   std::unique_ptr<CmosFile> file;
@@ -36,21 +40,22 @@ std::variant<std::unique_ptr<BatteryBackedPc>, BatteryBackedPc::Refused> Battery
   }
   if (machine->file_) {
     machine->pc_->setCmosObserver([m = machine.get()] { m->Changed(); });
-    machine->changed_ = true;
-    machine->SaveIfChanged();
+    machine->changed_ = true;  // the power-on itself: the owner's first save
   }
   return machine;
 }
 
 void BatteryBackedPc::Changed() {
-  if (changed_) return;
   changed_ = true;
+  if (saveAsked_) return;
+  saveAsked_ = true;
   if (saveDue_) saveDue_();
 }
 
 void BatteryBackedPc::SaveIfChanged() {
   if (!changed_ || !file_) return;
   changed_ = false;
+  saveAsked_ = false;
   file_->Save({.state = pc_->Cmos(), .savedAt = utcNow_()});
 }
 

@@ -22,13 +22,18 @@ class BatteryBackedPc {
   using UtcClock = std::function<std::chrono::sys_time<std::chrono::nanoseconds>()>;
   using Refused = CmosFile::Refused;
 
-  // The machine powered on, and its CMOS saved once with what the start-up
-  // did. Refused when another program holds the file. A file saved later than
+  // The machine powered on, with what the start-up did to its CMOS not yet
+  // saved (changed() is true): the owner saves it with SaveIfChanged once its
+  // window is up, as a save waits for the disk and a start should not. Refused
+  // when another program holds the file. A file saved later than
   // `utcNow` (the host clock was set back) powers on with no time off, and the
   // log says so.
   static std::variant<std::unique_ptr<BatteryBackedPc>, Refused> Start(
       const TimeSource& time, const MachineConfig& config, std::ostream& log,
       UtcClock utcNow = SystemUtcNow);
+
+  // Saves whatever changed: a machine that ends keeps its CMOS.
+  ~BatteryBackedPc();
 
   EmulatedPc& pc() { return *pc_; }
 
@@ -51,6 +56,7 @@ class BatteryBackedPc {
   std::unique_ptr<EmulatedPc> pc_;
   std::function<void()> saveDue_;
   bool changed_ = false;
+  bool saveAsked_ = false;  // saveDue_ told since the last save
 };
 
 }  // namespace kronvel

@@ -256,6 +256,32 @@ TEST_F(BatteryBackedPcTest, TheProfileIsPartOfTheFile) {
   EXPECT_EQ(machine->pc().cmos(rtc::kCentury), 0x20);
 }
 
+// The start writes nothing (a save waits for the disk): the owner's first
+// SaveIfChanged, or the machine's end, keeps what the power-on did.
+TEST_F(BatteryBackedPcTest, ThePowerOnIsSavedByTheFirstSaveOrAtTheEnd) {
+  const struct {
+    const char* name;
+    bool saveFirst;
+  } cases[] = {{.name = "first save", .saveFirst = true}, {.name = "end", .saveFirst = false}};
+  for (const auto& c : cases) {
+    fs::remove(path_);
+    auto machine = Start("start=1999-12-31T23:59:50");
+    EXPECT_FALSE(fs::exists(path_)) << c.name;
+    EXPECT_TRUE(machine->changed()) << c.name;
+    if (c.saveFirst) {
+      machine->SaveIfChanged();
+      EXPECT_FALSE(machine->changed()) << c.name;
+    } else {
+      machine.reset();
+    }
+    std::ifstream in{path_, std::ios::binary};
+    const std::string bytes{std::istreambuf_iterator<char>{in}, {}};
+    const auto record = DecodeCmosRecord(bytes);
+    ASSERT_TRUE(std::holds_alternative<CmosRecord>(record)) << c.name;
+    EXPECT_EQ(std::get<CmosRecord>(record).state.rtc.ram[rtc::kYear], 0x99) << c.name;
+  }
+}
+
 TEST_F(BatteryBackedPcTest, EveryPortWriteIsSavedWhenDue) {
   auto machine = Start("start=2005-05-05T05:05:05");
   int due = 0;
