@@ -42,11 +42,19 @@ bool ReadByteWithin(int fd, int milliseconds) {
   char name[] = "kronvel2";
   char* argv[] = {name, nullptr};
   const int code = RunProgram(1, argv, [go, running](TForm1& form) {
-    if (!ReadByteWithin(go, 30000)) ::_exit(90);
-    form.Simulate1->trigger();
+    // Waits from the message loop, which makes the start-up's save after the
+    // first paint.
     auto* poll = new QTimer(&form);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, running] {
-      if (!SimActive) return;
+    const auto told = std::chrono::steady_clock::now();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, go, running, told, &form] {
+      if (!SimActive) {
+        if (ReadByteWithin(go, 0)) {
+          form.Simulate1->trigger();
+        } else if (std::chrono::steady_clock::now() - told > 30s) {
+          ::_exit(90);
+        }
+        return;
+      }
       [[maybe_unused]] const ssize_t written = ::write(running, "r", 1);
       poll->stop();
     });
@@ -69,7 +77,7 @@ TEST_P(EndingSignalDuringATest, RestoresTheTestWritesTheFileAndExits128PlusN) {
   ASSERT_GE(child, 0);
   if (child == 0) RunProgramWithATest(state, go[0], running[1]);
 
-  // The start-up's save, before the test writes its date.
+  // The start-up's save, after the first paint and before the test writes its date.
   std::optional<CmosRecord> origin;
   for (int i = 0; i < 3000 && !origin; ++i) {
     origin = ReadCmosFile(path);
