@@ -164,7 +164,9 @@ std::optional<int> DaysToChangeoverWindow(const RtcCountingBytes& b, const RtcUp
 RtcUpdatesDone ApplyRtcUpdates(RtcCountingBytes& bytes, bool& fallBackDone,
                                const RtcUpdateRules& rules, int64_t updates) {
   RtcUpdatesDone done;
-  const AlarmTimes alarmTimes = TimesMatching(rules.alarm, rules.mode);
+  // Worked out only for a run of several updates: a single one, what a program
+  // reading the clock once a second causes, is compared as the chip does.
+  std::optional<AlarmTimes> alarmTimes;
   while (updates > 0) {
     const DateBytes dateBefore = DateOf(bytes);
     const std::optional<int> time = RtcSecondOfDay(bytes, rules.mode);
@@ -199,8 +201,16 @@ RtcUpdatesDone ApplyRtcUpdates(RtcCountingBytes& bytes, bool& fallBackDone,
         const int64_t skipped = days ? *days - (*time < kChangeoverSecond ? 0 : 1) : 0;
         run = std::min<int64_t>(run, toChangeover + skipped * kDay);
       }
-      if (!done.alarmMatched) done.alarmMatched = AlarmWithin(alarmTimes, *time, run);
-      done.centuries += AdvanceRtcCounting(bytes, rules.mode, run);
+      if (run == 1) {
+        done.centuries += AdvanceRtcCounting(bytes, rules.mode, 1);
+        done.alarmMatched |= AlarmMatches(bytes, rules.alarm);
+      } else {
+        if (!done.alarmMatched) {
+          if (!alarmTimes) alarmTimes = TimesMatching(rules.alarm, rules.mode);
+          done.alarmMatched = AlarmWithin(*alarmTimes, *time, run);
+        }
+        done.centuries += AdvanceRtcCounting(bytes, rules.mode, run);
+      }
       updates -= run;
     }
     if (DateOf(bytes) != dateBefore) fallBackDone = false;
