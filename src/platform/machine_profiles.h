@@ -107,10 +107,12 @@ inline constexpr std::array kMachineProfiles{
     },
     // Machines sold as ready for the year 2000 from the late 1990s: a chipset
     // century, a BIOS that repairs at power-on and when read, a counting
-    // midnight report and a DOS that maps the old years.
+    // midnight report and a DOS that maps the old years. The BIOS's repair
+    // takes any year below 80 for 20xx, so the chip's own 2100 comes back as
+    // 2000 at the next boot: right to the end of 2099, as sold.
     MachineProfile{
         .name = "y2k-ready",
-        .summary = "every clock right",
+        .summary = "every clock right up to 2099",
         .traits = {.century = CenturyMode::kChip,
                    .post = PostRule::kRepairCentury,
                    .biosDateRead = BiosDateRead::kRepairCentury,
@@ -121,7 +123,7 @@ inline constexpr std::array kMachineProfiles{
     },
 };
 
-// The machine of a machine with no other choice: the classic AT.
+// The machine when nothing chooses another: the classic AT.
 inline constexpr const MachineProfile& kDefaultMachineProfile = kMachineProfiles[0];
 
 // The row of that name, or null.
