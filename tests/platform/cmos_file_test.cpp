@@ -4,7 +4,9 @@
 #include "platform/cmos_file.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +29,32 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+// Root passes every permission check through its file capabilities; with them
+// out of this thread's effective set it is held to a folder's mode bits like
+// any user, and gets them back at the end of the scope.
+class WithoutFileOverride {
+ public:
+  WithoutFileOverride() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &=
+        ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH | 1u << CAP_FOWNER);
+    active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~WithoutFileOverride() {
+    if (active_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutFileOverride(const WithoutFileOverride&) = delete;
+  WithoutFileOverride& operator=(const WithoutFileOverride&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
 
 // A folder of the test's own, removed after.
 class CmosFileTest : public ::testing::Test {
@@ -204,7 +232,10 @@ TEST_F(CmosFileTest, AFailedWriteIsReportedOnceAndRunsOnInMemory) {
 }
 
 TEST_F(CmosFileTest, AReadOnlyFolderIsReadButNotWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only folders";
+  WithoutFileOverride asAnyUser;
+  if (::geteuid() == 0 && !asAnyUser.active()) {
+    GTEST_SKIP() << "root writes to read-only folders, and cannot give that up here";
+  }
   {
     auto file = Open();
     ASSERT_TRUE(file->Save(Record(4)));
