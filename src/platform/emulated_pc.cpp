@@ -31,11 +31,7 @@ EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config)
       bios_(*this, time_, traits_),
       dos_(*this, traits_.dos),
       power_(config.power, config.powerCycle, config.powerUnload) {
-  chip_.SetUpdateFlagStuck(config.updateFlagStuck);
-  chip_.SetOscillatorStopped(time_.Now(), config.clockStopped);
-  dos_.SetRefusesDates(config.dosRefusesDates);
-  dos_.SetRefusesTimes(config.dosRefusesTimes);
-  PowerOn();
+  SetFaultsAndPowerOn();
 }
 
 EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config, const CmosState& saved,
@@ -49,10 +45,14 @@ EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config, cons
       bios_(*this, time_, traits_),
       dos_(*this, traits_.dos),
       power_(config.power, config.powerCycle, config.powerUnload) {
-  chip_.SetUpdateFlagStuck(config.updateFlagStuck);
-  chip_.SetOscillatorStopped(time_.Now(), config.clockStopped);
-  dos_.SetRefusesDates(config.dosRefusesDates);
-  dos_.SetRefusesTimes(config.dosRefusesTimes);
+  SetFaultsAndPowerOn();
+}
+
+void EmulatedPc::SetFaultsAndPowerOn() {
+  chip_.SetUpdateFlagStuck(config_.updateFlagStuck);
+  chip_.SetOscillatorStopped(time_.Now(), config_.clockStopped);
+  dos_.SetRefusesDates(config_.dosRefusesDates);
+  dos_.SetRefusesTimes(config_.dosRefusesTimes);
   PowerOn();
 }
 

@@ -94,6 +94,8 @@ class EmulatedPc final : public Pc {
   void setPowerCycle(std::chrono::seconds cycle) { power_.SetCycle(cycle, time_.Now()); }
 
  private:
+  // The faults the settings ask for, then the start-up.
+  void SetFaultsAndPowerOn();
   void PowerOn();
 
   MachineConfig config_;
