@@ -145,7 +145,8 @@ std::optional<CmosRecord> CmosFile::Load() {
 
 std::string CmosFile::MoveAside() {
   for (int n = 0; n < kMostBadCopies; ++n) {
-    const std::string target = path_ + kBadSuffix + (n == 0 ? "" : "." + std::to_string(n));
+    std::string target = path_ + kBadSuffix;
+    if (n > 0) (target += '.') += std::to_string(n);
     // A hard link never replaces an existing name, so no earlier copy is lost.
     if (::link(path_.c_str(), target.c_str()) == 0) {
       if (::unlink(path_.c_str()) != 0) return {};

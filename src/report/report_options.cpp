@@ -167,9 +167,18 @@ std::string HelpText() {
     width = std::max(width, spec.name.size() + spec.valueName.size() + 1);
   }
   for (const OptionSpec& spec : kOptions) {
-    std::string left = "--" + std::string(spec.name);
-    if (!spec.valueName.empty()) left += " " + std::string(spec.valueName);
-    text += "  " + left + std::string(width + 4 - left.size(), ' ') + std::string(spec.help) + "\n";
+    // Appended piece by piece: GCC 12 misreads "literal" + string as an overlapping copy.
+    std::string left = "--";
+    left += spec.name;
+    if (!spec.valueName.empty()) {
+      left += ' ';
+      left += spec.valueName;
+    }
+    text += "  ";
+    text += left;
+    text.append(width + 4 - left.size(), ' ');
+    text += spec.help;
+    text += '\n';
   }
   text += "\nProfiles: " + ReportMachineNames() +
           ".\n"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,11 +35,12 @@ std::set<std::string> DocumentedKeys() {
   std::ifstream page(KRONVEL_MAN_PAGE);
   std::set<std::string> keys;
   bool inSection = false;
-  const std::regex entry(R"(^\*([a-z-]+)\*=)");
   for (std::string line; std::getline(page, line);) {
     if (line.starts_with("# ")) inSection = line == "# MACHINE SETTINGS";
-    std::smatch match;
-    if (inSection && std::regex_search(line, match, entry)) keys.insert(match[1]);
+    const std::size_t end = line.find("*=");
+    if (inSection && line.starts_with('*') && end != std::string::npos && end > 1) {
+      keys.insert(line.substr(1, end - 1));
+    }
   }
   return keys;
 }

@@ -134,7 +134,8 @@ TEST_P(TicksBehindTheErrorBox, GoOnWhileTheBoxIsOpen) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
     const int atOpening = ticks;
-    QTest::qWaitFor([&] { return ticks - atOpening >= kTicksToSee; }, 5000);
+    // The count below says what the wait saw; a wait that ran out shows there.
+    (void)QTest::qWaitFor([&] { return ticks - atOpening >= kTicksToSee; }, 5000);
     ticksWhileOpen = ticks - atOpening;
     box->button(QMessageBox::Ok)->click();
     answered = true;
@@ -259,7 +260,9 @@ TEST_P(ComboBoxEditTest, AnotherTextDeselectsTheItemHoweverItIsSet) {
   GetParam().change(combo);
   EXPECT_EQ(combo.ItemIndex(), GetParam().itemIndex);
   EXPECT_EQ(combo.ItemText(), GetParam().itemIndex < 0 ? "" : "10");
-  if (GetParam().itemIndex >= 0) EXPECT_EQ(combo.currentText(), "10") << "shows what it uses";
+  if (GetParam().itemIndex >= 0) {
+    EXPECT_EQ(combo.currentText(), "10") << "shows what it uses";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
