@@ -10,12 +10,6 @@ const MachineProfile* FindMachineProfile(std::string_view name) {
   return row == kMachineProfiles.end() ? nullptr : row;
 }
 
-const MachineProfile* ProfileWithTraits(const MachineTraits& traits) {
-  const auto* row = std::find_if(kMachineProfiles.begin(), kMachineProfiles.end(),
-                                 [&traits](const MachineProfile& p) { return p.traits == traits; });
-  return row == kMachineProfiles.end() ? nullptr : row;
-}
-
 std::string MachineProfileNames() {
   std::string names;
   for (const MachineProfile& profile : kMachineProfiles) {

@@ -129,9 +129,6 @@ inline constexpr const MachineProfile& kDefaultMachineProfile = kMachineProfiles
 // The row of that name, or null.
 const MachineProfile* FindMachineProfile(std::string_view name);
 
-// The row whose traits these are, or null (a profile with keys overriding it).
-const MachineProfile* ProfileWithTraits(const MachineTraits& traits);
-
 // "at, post-repair, ...": every name, for messages.
 std::string MachineProfileNames();
 
