@@ -17,7 +17,7 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
   const ClockReading trueReading = ClockReading::Of(due);
   auto text = toHundredths ? DateTimeHundredthsText : DateTimeText;
 
-  CheckResult result{.shown = text(shown), .expected = text(trueReading), .reason = {}};
+  CheckResult result{.shown = text(shown), .expected = text(trueReading), .reason = {}, .reasonCode = {}};
   // No DOS can hold a date outside its calendar: what it shows is given, not judged.
   if (check == Check::kDos && !IsValidDosDate(static_cast<unsigned>(trueReading.year),
                                               static_cast<unsigned>(trueReading.month),

@@ -28,6 +28,9 @@ struct CheckResult {
   std::string shown;     // what the clock showed: "2000-01-01 00:00:10"
   std::string expected;  // what the true calendar says at that moment
   std::string reason;    // in words, for a fail or for a check that does not apply
+  // The reason as a stable key for programs ("century-not-carried"); empty
+  // where there is no reason.
+  std::string reasonCode;
 
   friend bool operator==(const CheckResult&, const CheckResult&) = default;
 };
