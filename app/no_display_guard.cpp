@@ -41,7 +41,7 @@ QString NoDisplayGuard::Message() {
                                           : QStringLiteral("cannot reach DISPLAY %1").arg(display);
   return QStringLiteral(
              "kronvel2: no display to open the window on (%1); run it on a desktop, or under a "
-             "virtual display: xvfb-run make run")
+             "virtual display: xvfb-run kronvel2")
       .arg(where);
 }
 

@@ -1,13 +1,67 @@
 #include "platform/battery_backed_pc.h"
 
+#include "platform/bcd_digits.h"
+#include "platform/bios_setup.h"
+#include "platform/regs.h"
+#include "platform/services.h"
+
 namespace kronvel {
+namespace {
+
+constexpr int kYearsPerCentury = 100;
+constexpr int kLastYear = 9999;  // two BCD digits of century, two of year
+
+// The config of a power-on after the first: no start to set the RTC to, and
+// the machine the CMOS holds.
+MachineConfig LaterPowerOns(MachineConfig config) {
+  config.start.reset();
+  config.profile = nullptr;
+  config.century.reset();
+  config.post.reset();
+  config.midnight.reset();
+  config.dosBoot.reset();
+  config.daylightSavingSpring.reset();
+  config.dos.reset();
+  return config;
+}
+
+// The setup writes the clock through the BIOS's own services, BCD 24-hour,
+// and leaves the daylight-saving setting as it was.
+void SetRtcAsSetupDoes(Pc& pc, std::chrono::year_month_day date,
+                       std::chrono::hh_mm_ss<std::chrono::seconds> time) {
+  const int year = static_cast<int>(date.year());
+  Regs regs;
+  regs.setAh(bios::kReadRtcTime);
+  pc.intr(kBiosTimeVector, regs);
+  const uint8_t daylight = regs.carry ? bios::kStandardTime : regs.dl();
+  regs = {};
+  regs.setAh(bios::kSetRtcTime);
+  regs.setCh(ToPackedBcd(static_cast<int>(time.hours().count())));
+  regs.setCl(ToPackedBcd(static_cast<int>(time.minutes().count())));
+  regs.setDh(ToPackedBcd(static_cast<int>(time.seconds().count())));
+  regs.setDl(daylight);
+  pc.intr(kBiosTimeVector, regs);
+  regs = {};
+  regs.setAh(bios::kSetRtcDate);
+  regs.setCh(ToPackedBcd(year / kYearsPerCentury));
+  regs.setCl(ToPackedBcd(year % kYearsPerCentury));
+  regs.setDh(ToPackedBcd(static_cast<int>(static_cast<unsigned>(date.month()))));
+  regs.setDl(ToPackedBcd(static_cast<int>(static_cast<unsigned>(date.day()))));
+  pc.intr(kBiosTimeVector, regs);
+}
+
+}  // namespace
 
 std::chrono::sys_time<std::chrono::nanoseconds> BatteryBackedPc::SystemUtcNow() {
   return std::chrono::system_clock::now();
 }
 
-BatteryBackedPc::BatteryBackedPc(std::unique_ptr<CmosFile> file, UtcClock utcNow)
-    : file_(std::move(file)), utcNow_(std::move(utcNow)) {}
+BatteryBackedPc::BatteryBackedPc(const TimeSource& time, const MachineConfig& config,
+                                 std::unique_ptr<CmosFile> file, UtcClock utcNow)
+    : time_(time),
+      config_(LaterPowerOns(config)),
+      file_(std::move(file)),
+      utcNow_(std::move(utcNow)) {}
 
 BatteryBackedPc::~BatteryBackedPc() {
   SaveIfChanged();
@@ -24,7 +78,8 @@ std::variant<std::unique_ptr<BatteryBackedPc>, BatteryBackedPc::Refused> Battery
     saved = file->Load();
   }
 
-  std::unique_ptr<BatteryBackedPc> machine{new BatteryBackedPc(std::move(file), std::move(utcNow))};
+  std::unique_ptr<BatteryBackedPc> machine{
+      new BatteryBackedPc(time, config, std::move(file), std::move(utcNow))};
   if (saved) {
     std::chrono::nanoseconds off = machine->utcNow_() - saved->savedAt;
     if (off < std::chrono::nanoseconds{0}) {
@@ -38,11 +93,50 @@ std::variant<std::unique_ptr<BatteryBackedPc>, BatteryBackedPc::Refused> Battery
   } else {
     machine->pc_ = std::make_unique<EmulatedPc>(time, config);
   }
-  if (machine->file_) {
-    machine->pc_->setCmosObserver([m = machine.get()] { m->Changed(); });
-    machine->changed_ = true;  // the power-on itself: the owner's first save
-  }
+  machine->Observe();
+  machine->changed_ = machine->file_ != nullptr;  // the power-on itself: the owner's first save
   return machine;
+}
+
+void BatteryBackedPc::Observe() {
+  if (file_) pc_->setCmosObserver([this] { Changed(); });
+}
+
+void BatteryBackedPc::PowerOn(const CmosState& cmos, std::chrono::nanoseconds off) {
+  pc_ = std::make_unique<EmulatedPc>(time_, config_, cmos, off);
+  Observe();
+  if (file_) Changed();
+}
+
+void BatteryBackedPc::ChangeProfile(const MachineProfile& profile) {
+  CmosState cmos = pc_->Cmos();
+  cmos.traits = profile.traits;
+  PowerOn(cmos, std::chrono::nanoseconds{0});
+}
+
+void BatteryBackedPc::PowerOffFor(std::chrono::nanoseconds off) {
+  PowerOn(pc_->Cmos(), off);
+}
+
+std::optional<std::string> BatteryBackedPc::SetupRefusal(std::chrono::year_month_day date) const {
+  const int year = static_cast<int>(date.year());
+  if (date.ok() && (year < 0 || year > kLastYear)) return "The clock holds the years 0 to 9999";
+  return BiosSetupRefusal(traits(), date);
+}
+
+std::optional<std::string> BatteryBackedPc::SetRtcBySetup(LocalSeconds when) {
+  using namespace std::chrono;
+  const local_days day = floor<days>(when);
+  const year_month_day date{day};
+  if (auto refusal = SetupRefusal(date)) return refusal;
+  SetRtcAsSetupDoes(*pc_, date, hh_mm_ss<seconds>{when - day});
+  // Leaving the setup starts the machine again.
+  PowerOn(pc_->Cmos(), nanoseconds{0});
+  return std::nullopt;
+}
+
+std::optional<std::string> BatteryBackedPc::SetToToday() {
+  return SetRtcBySetup(HostLocalNow());
 }
 
 void BatteryBackedPc::Changed() {

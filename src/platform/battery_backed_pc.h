@@ -10,14 +10,18 @@
 #include "platform/cmos_file.h"
 #include "platform/emulated_pc.h"
 #include "platform/machine_config.h"
+#include "platform/machine_control.h"
 #include "platform/time_source.h"
 
 namespace kronvel {
 
 // The program's machine: it powers on from its CMOS file, as a PC whose battery
 // kept the RTC while it was off, and the file keeps every change of the CMOS.
-// With no file (`cmos=none`) it is a machine that forgets.
-class BatteryBackedPc {
+// With no file (`cmos=none`) it is a machine that forgets. Its user can switch
+// it off and on, move the chip to another board and use the BIOS's setup:
+// every such power-on goes the way of the first, from the CMOS, as a start of
+// the program does.
+class BatteryBackedPc final : public MachineControl {
  public:
   using UtcClock = std::function<std::chrono::sys_time<std::chrono::nanoseconds>()>;
   using Refused = CmosFile::Refused;
@@ -33,9 +37,16 @@ class BatteryBackedPc {
       UtcClock utcNow = SystemUtcNow);
 
   // Saves whatever changed: a machine that ends keeps its CMOS.
-  ~BatteryBackedPc();
+  ~BatteryBackedPc() override;
 
-  EmulatedPc& pc() { return *pc_; }
+  // A new machine after each call below: references to the old one end there.
+  EmulatedPc& pc() override { return *pc_; }
+  const MachineTraits& traits() const override { return pc_->traits(); }
+  void ChangeProfile(const MachineProfile& profile) override;
+  void PowerOffFor(std::chrono::nanoseconds off) override;
+  std::optional<std::string> SetupRefusal(std::chrono::year_month_day date) const override;
+  std::optional<std::string> SetRtcBySetup(LocalSeconds when) override;
+  std::optional<std::string> SetToToday() override;
 
   // Told once after the CMOS changes, until it is saved: the owner then calls
   // SaveIfChanged soon (from its event loop), so a burst of port writes costs
@@ -48,9 +59,17 @@ class BatteryBackedPc {
   static std::chrono::sys_time<std::chrono::nanoseconds> SystemUtcNow();
 
  private:
-  BatteryBackedPc(std::unique_ptr<CmosFile> file, UtcClock utcNow);
+  BatteryBackedPc(const TimeSource& time, const MachineConfig& config,
+                  std::unique_ptr<CmosFile> file, UtcClock utcNow);
   void Changed();
+  // The start-up's way: the machine from `cmos` after `off` without power.
+  void PowerOn(const CmosState& cmos, std::chrono::nanoseconds off);
+  void Observe();
 
+  const TimeSource& time_;
+  // The settings every later power-on takes: the first start's faults and
+  // power manager, the machine and the clock from the CMOS.
+  MachineConfig config_;
   std::unique_ptr<CmosFile> file_;
   UtcClock utcNow_;
   std::unique_ptr<EmulatedPc> pc_;

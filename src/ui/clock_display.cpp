@@ -57,6 +57,7 @@ void TForm1::Timer1Timer() {
   if (RestorePending) EndSimulation();
   RefreshClocks();
   PowerTickStep();
+  UpdateMachineMenu();
 }
 
 void TForm1::RefreshClocks() {

@@ -64,8 +64,8 @@ void ResetProgramState() {
   TickTimer.reset();
 }
 
-TForm1::TForm1(Pc& pc, QStringList arguments, QWidget* parent)
-    : QMainWindow(parent), pc_(pc), arguments_(std::move(arguments)) {
+TForm1::TForm1(Pc& pc, QStringList arguments, MachineControl* machine, QWidget* parent)
+    : QMainWindow(parent), pc_(pc), arguments_(std::move(arguments)), machine_(machine) {
   Form1 = this;
   CreateComponents();
   BindEvents();

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "clock/clock_types.h"
 #include "clock/tick_timer.h"
@@ -12,6 +14,7 @@
 #include "ui/rollover_tests.h"
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +24,7 @@ class QPushButton;
 
 namespace kronvel {
 
+class MachineControl;
 class TComboBox;
 class TRadioButton;
 class TRadioGroup;
@@ -67,8 +71,11 @@ class TForm1 : public QMainWindow {
   static constexpr int kClientHeight = 409;
 
   // `arguments` is the command line without the program name and without the
-  // options the window framework took for itself.
-  TForm1(Pc& pc, QStringList arguments, QWidget* parent = nullptr);
+  // options the window framework took for itself. With `machine` (whose pc()
+  // is `pc`) the window offers its Machine menu; each item that powers the
+  // machine on again ends this window's use of `pc` and emits MachineRestarted.
+  TForm1(Pc& pc, QStringList arguments, MachineControl* machine = nullptr,
+         QWidget* parent = nullptr);
   ~TForm1() override;
 
   Pc& Machine() { return pc_; }
@@ -86,6 +93,13 @@ class TForm1 : public QMainWindow {
   QMenu* Test = nullptr;
   QAction* Simulate1 = nullptr;
   QAction* Restore1 = nullptr;
+  // The Machine menu, only with a machine to control.
+  QMenu* Machine1 = nullptr;
+  QMenu* Profile1 = nullptr;
+  std::vector<QAction*> ProfileItems;  // one per machine profile, in the table's order
+  QAction* PowerOffFor1 = nullptr;
+  QAction* BiosSetup1 = nullptr;
+  QAction* SetToToday1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* UsingKronvel1 = nullptr;
   QAction* About1 = nullptr;
@@ -121,10 +135,17 @@ class TForm1 : public QMainWindow {
   void Edit3KeyDown(int key);
   void UsingKronvel1Click();
   void About1Click();
+  void ProfileItemClick(size_t profile);
+  void PowerOffFor1Click();
+  void BiosSetup1Click();
+  void SetToToday1Click();
 
  signals:
   // The window has closed: the message loop should end.
   void Closed();
+  // The machine has powered on again from the Machine menu: this window is
+  // done (hidden, its timer stopped) and the program starts afresh on it.
+  void MachineRestarted();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -132,6 +153,10 @@ class TForm1 : public QMainWindow {
 
  private:
   void CreateComponents();
+  void CreateMachineMenu();
+  // Machine menu items are offered only while no test runs or waits.
+  void UpdateMachineMenu();
+  void RestartMachine(const std::function<void(MachineControl&)>& powerOn);
   void BindEvents();
   void CentreOnClassicScreen();
   QSize OuterSize() const;
@@ -146,6 +171,8 @@ class TForm1 : public QMainWindow {
 
   Pc& pc_;
   QStringList arguments_;
+  MachineControl* machine_ = nullptr;
+  QActionGroup* profileGroup_ = nullptr;
   bool firstPaintDone_ = false;
 };
 

@@ -134,6 +134,7 @@ void TForm1::CreateComponents() {
   Simulate1 = Item(Test, "Simulate1", QStringLiteral("Simulate"));
   Restore1 = Item(Test, "Restore1", QStringLiteral("Restore"));
   Restore1->setEnabled(false);
+  if (machine_) CreateMachineMenu();
   Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   UsingKronvel1 = Item(Help1, "UsingKronvel1", QStringLiteral("Using Kronvel"));

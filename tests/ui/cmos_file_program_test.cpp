@@ -23,10 +23,13 @@ class CmosFileProgramTest : public ::testing::Test {
  protected:
   CmosFileProgramTest() : path_(state_.path().toStdString() + "/kronvel/cmos") {}
 
-  // The program on the offscreen platform, its state folder the test's own.
+  // The program on the offscreen platform, its state folder the test's own,
+  // and no runtime folder: no socket through which a second start could ask
+  // the first to show its window.
   void Start(QProcess& program, const QString& machine = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_STATE_HOME", state_.path());
+    env.remove("XDG_RUNTIME_DIR");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KRONVEL_MACHINE", machine);
     program.setProcessEnvironment(env);

@@ -37,6 +37,7 @@ bool ReadByteWithin(int fd, int milliseconds) {
 // when it runs.
 [[noreturn]] void RunProgramWithATest(const std::string& state, int go, int running) {
   ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", state.c_str(), 1);  // the single-instance socket's
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::setenv("KRONVEL_MACHINE", "start=2010-06-15T12:00:00,power=none", 1);
   char name[] = "kronvel2";

@@ -1,5 +1,6 @@
-// The program as started from the command line: the machine setting and the
-// missing display, each refused in one line before anything starts.
+// The program as started from the command line: its help and version with or
+// without a display, an unknown option, the machine setting and the missing
+// display, each answered before anything starts.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -8,18 +9,23 @@
 
 namespace {
 
-// The user's environment, with a state folder of the test's own: the program
-// never reaches the user's CMOS file.
+// The user's environment, with a state and a runtime folder of the test's own:
+// the program never reaches the user's CMOS file or a running program's socket.
 class ProgramEnvironment {
  public:
   ProgramEnvironment() : env_(QProcessEnvironment::systemEnvironment()) {
     env_.insert("XDG_STATE_HOME", state_.path());
+    env_.insert("XDG_RUNTIME_DIR", runtime_.path());
   }
   QProcessEnvironment& operator*() { return env_; }
+  void RemoveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env_.remove(name);
+  }
   QProcessEnvironment* operator->() { return &env_; }
 
  private:
   QTemporaryDir state_;
+  QTemporaryDir runtime_;
   QProcessEnvironment env_;
 };
 
@@ -62,7 +68,61 @@ TEST(ProgramTest, NoDisplaySaysSoInOneLineAndHowToGetOne) {
     SCOPED_TRACE(display);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("xvfb-run make run")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("xvfb-run kronvel2")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("make")) << "an installed program has no Makefile";
+  }
+}
+
+TEST(ProgramTest, HelpAndVersionNeedNoDisplay) {
+  const struct {
+    const char* argument;
+    const char* says;
+  } cases[] = {
+      {.argument = "--help", .says = "Usage: kronvel2 [A]"},
+      {.argument = "-h", .says = "Usage: kronvel2 [A]"},
+      {.argument = "--version", .says = "kronvel2 "},
+  };
+  for (const auto& c : cases) {
+    ProgramEnvironment env;
+    env.RemoveDisplay();
+    env->insert("KRONVEL_MACHINE", "century=sometimes");  // not even looked at
+    const ProgramRun run = RunProgram(*env, {c.argument});
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.startsWith(c.says)) << run.out.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains("make")) << run.out.toStdString();
+  }
+}
+
+TEST(ProgramTest, AnUnknownOptionIsOneLineWithExitCode2) {
+  for (const QStringList& arguments :
+       {QStringList{"--frobnicate"}, QStringList{"-x"}, QStringList{"A", "-"},
+        QStringList{"-platform", "offscreen", "--no-such"}}) {
+    ProgramEnvironment env;
+    env.RemoveDisplay();
+    const ProgramRun run = RunProgram(*env, arguments);
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("kronvel2: unknown option " + arguments.last()))
+        << run.err.toStdString();
+  }
+}
+
+// The start's own arguments and the framework's options are no options of the
+// program's: without a display, they get as far as the display.
+TEST(ProgramTest, TheStartsArgumentsAndTheFrameworksOptionsAreTaken) {
+  for (const QStringList& arguments :
+       {QStringList{"A"}, QStringList{"a"}, QStringList{"AA"}, QStringList{"A", "B"},
+        QStringList{"-style", "Fusion"}, QStringList{"--style=Fusion", "A"}}) {
+    ProgramEnvironment env;
+    env.RemoveDisplay();
+    env->remove("KRONVEL_MACHINE");
+    const ProgramRun run = RunProgram(*env, arguments);
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("no display")) << run.err.toStdString();
   }
 }
 

@@ -1,0 +1,35 @@
+#include "ui/main_window_host.h"
+
+#include <utility>
+
+#include "platform/machine_control.h"
+
+namespace kronvel {
+
+MainWindowHost::MainWindowHost(Pc& pc, MachineControl* machine, QStringList arguments,
+                               Prepare prepare)
+    : pc_(pc), machine_(machine), prepare_(std::move(prepare)) {
+  Open(std::move(arguments));
+}
+
+MainWindowHost::~MainWindowHost() = default;
+
+void MainWindowHost::Open(QStringList arguments) {
+  window_ =
+      std::make_unique<TForm1>(machine_ ? machine_->pc() : pc_, std::move(arguments), machine_);
+  // Queued: the window's handler that powered the machine on is still running.
+  connect(window_.get(), &TForm1::MachineRestarted, this, &MainWindowHost::Reopen,
+          Qt::QueuedConnection);
+  if (prepare_) prepare_(*window_);
+}
+
+void MainWindowHost::Reopen() {
+  // The old window frees the tick accumulator as it goes, so it goes first.
+  window_.reset();
+  ResetProgramState();
+  Open({});
+  window_->show();
+  emit Reopened(*window_);
+}
+
+}  // namespace kronvel

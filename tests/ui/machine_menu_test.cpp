@@ -1,0 +1,314 @@
+// The Machine menu, through the window on virtual time: a change of profile,
+// the power-off rollover, the BIOS setup refusing and taking a date, Set to
+// Today; each item found and pressed over the accessibility interface too, and
+// none offered while a test runs.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emulated_pc_fixture.h"
+#include "form_fixture.h"
+#include "platform/battery_backed_pc.h"
+#include "platform/machine_config.h"
+#include "platform/machine_control.h"
+#include "ui/bios_setup_dialog.h"
+#include "ui/confirm_dialog.h"
+#include "ui/event_timer.h"
+#include "ui/main_window_host.h"
+#include "ui/power_off_dialog.h"
+
+namespace kronvel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+constexpr int kDosRow = 1;
+constexpr int kRtcRow = 2;
+constexpr int kFirstSetupYear = 1980;
+constexpr const char* kTooEarly = "Date before 1980";
+
+// The emulated machine, with a setup of the kind that took no date before
+// 1980: what the window shows of a refusal does not depend on which profiles
+// refuse what.
+class FussySetup final : public MachineControl {
+ public:
+  explicit FussySetup(BatteryBackedPc& machine) : machine_(machine) {}
+
+  Pc& pc() override { return machine_.pc(); }
+  const MachineTraits& traits() const override { return machine_.traits(); }
+  void ChangeProfile(const MachineProfile& profile) override { machine_.ChangeProfile(profile); }
+  void PowerOffFor(std::chrono::nanoseconds off) override { machine_.PowerOffFor(off); }
+  std::optional<std::string> SetupRefusal(std::chrono::year_month_day date) const override {
+    if (date.year() < std::chrono::year{kFirstSetupYear}) return kTooEarly;
+    return machine_.SetupRefusal(date);
+  }
+  std::optional<std::string> SetRtcBySetup(LocalSeconds when) override {
+    if (auto refusal = SetupRefusal(
+            std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(when)})) {
+      return refusal;
+    }
+    return machine_.SetRtcBySetup(when);
+  }
+  std::optional<std::string> SetToToday() override { return machine_.SetToToday(); }
+
+ private:
+  BatteryBackedPc& machine_;
+};
+
+class MachineMenuTest : public ::testing::Test {
+ protected:
+  MachineMenuTest() {
+    MachineConfig config;
+    config.start = At(2010, 6, 15, 12, 0, 0);
+    config.power.reset();  // no power manager: no warning before a test
+    auto started = BatteryBackedPc::Start(time_, config, log_);
+    machine_ = std::move(std::get<std::unique_ptr<BatteryBackedPc>>(started));
+    control_ = std::make_unique<FussySetup>(*machine_);
+    ResetProgramState();
+    host_ = std::make_unique<MainWindowHost>(
+        machine_->pc(), control_.get(), QStringList{}, [this](TForm1& window) {
+          window.Timer1->SetEnabled(false);  // ticks come from the test
+          ++windows_;
+        });
+  }
+
+  TForm1& Window() { return host_->window(); }
+
+  // A second passes and the window's timer ticks.
+  void Second() {
+    time_.advance(1s);
+    Window().Timer1->Deliver();
+  }
+
+  // Chooses a Machine item and lets the program start afresh if it powered on.
+  void Choose(QAction* item) {
+    item->trigger();
+    QApplication::processEvents();
+  }
+
+  Strings Rtc() { return RowTexts(Window(), true, kRtcRow); }
+  Strings RtcTime() { return RowTexts(Window(), false, kRtcRow); }
+  Strings Dos() { return RowTexts(Window(), true, kDosRow); }
+
+  // The setup dialog's answer: that date and time, then Set.
+  static void SetupAnswers(MachineControl::LocalSeconds when) {
+    AnswerNextModal([when](QWidget* modal) {
+      auto* setup = qobject_cast<TBiosSetupDialog*>(modal);
+      ASSERT_NE(setup, nullptr);
+      setup->SetChosen(when);
+      setup->OkButton->click();
+    });
+  }
+
+  VirtualTimeSource time_;
+  std::ostringstream log_;
+  std::unique_ptr<BatteryBackedPc> machine_;
+  std::unique_ptr<FussySetup> control_;
+  int windows_ = 0;
+  std::unique_ptr<MainWindowHost> host_;
+};
+
+TEST_F(MachineMenuTest, PowerOffOverTheCenturyBringsTheClassicAtBackIn1900AndDosIn1980) {
+  SetupAnswers(At(1999, 12, 31, 23, 59, 50));
+  Choose(Window().BiosSetup1);
+  ASSERT_EQ(windows_, 2) << "leaving the setup starts the machine and the program again";
+  Second();
+  EXPECT_EQ(Rtc(), (Strings{"31", "12", "1999"}));
+  EXPECT_EQ(Dos(), (Strings{"31", "12", "1999"}));
+
+  AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<TPowerOffDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->OneMinute->click();
+    dialog->OkButton->click();
+  });
+  Choose(Window().PowerOffFor1);
+  ASSERT_EQ(windows_, 3);
+  Second();
+  EXPECT_EQ(Rtc(), (Strings{"01", "01", "1900"})) << "the AT's century byte stays 19";
+  EXPECT_EQ(Dos(), (Strings{"04", "01", "1980"})) << "DOS cannot hold 1900";
+  EXPECT_EQ(RtcTime()[0], "00");
+  EXPECT_EQ(RtcTime()[1], "00");
+}
+
+TEST_F(MachineMenuTest, PowerOffForMinutesCountsThemAndCancelChangesNothing) {
+  AnswerNextModal(
+      [](QWidget* modal) { qobject_cast<TPowerOffDialog*>(modal)->CancelButton->click(); });
+  Choose(Window().PowerOffFor1);
+  EXPECT_EQ(windows_, 1);
+
+  AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<TPowerOffDialog*>(modal);
+    dialog->Minutes->click();
+    dialog->MinutesCount->setValue(90);
+    dialog->OkButton->click();
+  });
+  Choose(Window().PowerOffFor1);
+  ASSERT_EQ(windows_, 2);
+  Second();
+  EXPECT_EQ(RtcTime()[0], "13");
+  EXPECT_EQ(RtcTime()[1], "30");
+}
+
+TEST_F(MachineMenuTest, ChangingTheProfileKeepsTheClockAndAsksFirst) {
+  TForm1& first = Window();
+  ASSERT_EQ(first.ProfileItems.size(), kMachineProfiles.size());
+  EXPECT_TRUE(first.ProfileItems[0]->isChecked()) << "the classic AT runs";
+  EXPECT_TRUE(first.ProfileItems[0]->text().contains("classic AT: nothing repaired"));
+  const size_t ready =
+      static_cast<size_t>(FindMachineProfile("y2k-ready") - kMachineProfiles.data());
+
+  // No: the machine and its check stay.
+  AnswerNextModal([](QWidget* modal) {
+    auto* confirm = qobject_cast<TConfirmDialog*>(modal);
+    ASSERT_NE(confirm, nullptr);
+    confirm->NoButton->click();
+  });
+  Choose(first.ProfileItems[ready]);
+  EXPECT_EQ(windows_, 1);
+  EXPECT_EQ(RunningProfile(machine_->traits()), &kMachineProfiles[0]);
+  EXPECT_TRUE(first.ProfileItems[0]->isChecked());
+  EXPECT_FALSE(first.ProfileItems[ready]->isChecked());
+
+  AnswerNextModal([](QWidget* modal) { qobject_cast<TConfirmDialog*>(modal)->YesButton->click(); });
+  Choose(first.ProfileItems[ready]);
+  ASSERT_EQ(windows_, 2);
+  EXPECT_EQ(RunningProfile(machine_->traits()), &kMachineProfiles[ready]);
+  EXPECT_TRUE(Window().ProfileItems[ready]->isChecked());
+  EXPECT_FALSE(Window().ProfileItems[0]->isChecked());
+  Second();
+  EXPECT_EQ(Rtc(), (Strings{"15", "06", "2010"})) << "the CMOS moved with the chip";
+  EXPECT_EQ(RtcTime()[0], "12");
+}
+
+TEST_F(MachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
+  std::string refusal;
+  bool stayedOpen = false;
+  AnswerNextModal([&](QWidget* modal) {
+    auto* setup = qobject_cast<TBiosSetupDialog*>(modal);
+    ASSERT_NE(setup, nullptr);
+    setup->SetChosen(At(1975, 3, 1, 8, 0, 0));
+    AnswerNextModal([&](QWidget* box) {
+      auto* message = qobject_cast<QMessageBox*>(box);
+      ASSERT_NE(message, nullptr);
+      refusal = message->text().toStdString();
+      message->accept();
+    });
+    setup->OkButton->click();
+    stayedOpen = setup->isVisible();
+    setup->SetChosen(At(1985, 3, 1, 8, 0, 0));
+    setup->OkButton->click();
+  });
+  Choose(Window().BiosSetup1);
+  EXPECT_EQ(refusal, kTooEarly);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(windows_, 2);
+  Second();
+  EXPECT_EQ(Rtc(), (Strings{"01", "03", "1985"}));
+  EXPECT_EQ(Dos(), (Strings{"01", "03", "1985"}));
+}
+
+TEST_F(MachineMenuTest, SetToTodayPutsTheHostsDateIntoTheRtc) {
+  const auto before = std::chrono::floor<std::chrono::days>(HostLocalNow());
+  Choose(Window().SetToToday1);
+  const auto after = std::chrono::floor<std::chrono::days>(HostLocalNow());
+  ASSERT_EQ(windows_, 2);
+  Second();
+  const auto shows = [](std::chrono::local_days day) {
+    const std::chrono::year_month_day date{day};
+    char text[3][8];
+    std::snprintf(text[0], sizeof text[0], "%02u", unsigned(date.day()));
+    std::snprintf(text[1], sizeof text[1], "%02u", unsigned(date.month()));
+    std::snprintf(text[2], sizeof text[2], "%04d", int(date.year()));
+    return Strings{text[0], text[1], text[2]};
+  };
+  const Strings rtc = Rtc();
+  EXPECT_TRUE(rtc == shows(before) || rtc == shows(after)) << rtc[0] << rtc[1] << rtc[2];
+}
+
+// The accessible tree a screen reader walks: the menu bar's items by name, and
+// the Machine menu's, each one pressable.
+QAccessibleInterface* ChildNamed(QAccessibleInterface* parent, const QString& name) {
+  for (int i = 0; i < parent->childCount(); ++i) {
+    QAccessibleInterface* child = parent->child(i);
+    if (child && child->text(QAccessible::Name).trimmed() == name) return child;
+  }
+  return nullptr;
+}
+
+QStringList ChildNames(QAccessibleInterface* parent) {
+  QStringList names;
+  for (int i = 0; i < parent->childCount(); ++i) {
+    if (QAccessibleInterface* child = parent->child(i)) {
+      names << child->text(QAccessible::Name).trimmed();
+    }
+  }
+  return names;
+}
+
+TEST_F(MachineMenuTest, MenuIsBetweenTheTestAndHelpAndPressableByAccessibility) {
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(Window().MainMenu1);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(ChildNames(bar), (QStringList{"Y2000 Test", "Machine", "Help"}));
+  QAccessibleInterface* machine = QAccessible::queryAccessibleInterface(Window().Machine1);
+  ASSERT_NE(machine, nullptr);
+  EXPECT_EQ(ChildNames(machine),
+            (QStringList{"Profile", "Power Off For...", "BIOS Setup...", "Set to Today"}));
+  EXPECT_EQ(Window().Machine1->title(), "&Machine") << "Alt+M opens it";
+
+  QAccessibleInterface* today = ChildNamed(machine, "Set to Today");
+  ASSERT_NE(today, nullptr);
+  ASSERT_NE(today->actionInterface(), nullptr);
+  EXPECT_EQ(today->role(), QAccessible::MenuItem);
+  QAccessibleInterface* profiles = QAccessible::queryAccessibleInterface(Window().Profile1);
+  ASSERT_NE(profiles, nullptr);
+  ASSERT_EQ(profiles->childCount(), static_cast<int>(kMachineProfiles.size()));
+  EXPECT_TRUE(profiles->child(0)->state().checkable);
+  EXPECT_TRUE(profiles->child(0)->state().checked) << "the running profile";
+  EXPECT_FALSE(profiles->child(1)->state().checked);
+  today->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QApplication::processEvents();
+  EXPECT_EQ(windows_, 2);
+}
+
+TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
+  const auto offered = [this] {
+    std::vector<bool> enabled;
+    QAccessibleInterface* machine = QAccessible::queryAccessibleInterface(Window().Machine1);
+    for (int i = 0; i < machine->childCount(); ++i) {
+      enabled.push_back(!machine->child(i)->state().disabled);
+    }
+    return enabled;
+  };
+  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+  Window().FormPaint();  // loads the tests
+  Window().Simulate1->trigger();
+  Second();
+  ASSERT_TRUE(SimActive);
+  EXPECT_EQ(offered(), std::vector<bool>(4, false));
+  // The handler reached another way does nothing either.
+  Window().SetToToday1Click();
+  QApplication::processEvents();
+  EXPECT_EQ(windows_, 1);
+
+  Window().Restore1->trigger();
+  Second();
+  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+}
+
+}  // namespace
+}  // namespace kronvel::testing
