@@ -1,8 +1,10 @@
 #include "help/help_viewer.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBlockFormat>
 #include <QTextBrowser>
@@ -55,6 +57,14 @@ HelpViewer::HelpViewer(QWidget* owner)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
   layout->addWidget(splitter, 1);
+
+  // Esc and Ctrl+W close it, as they close a viewer.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
 
   connect(backButton_, &QPushButton::clicked, this, &HelpViewer::Back);
   connect(contentsButton_, &QPushButton::clicked, this, &HelpViewer::ShowContents);

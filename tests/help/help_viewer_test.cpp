@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -140,6 +141,26 @@ TEST_F(HelpViewerTest, NewDocumentStartsAFreshHistory) {
   EXPECT_FALSE(viewer_.CanGoBack());
   EXPECT_FALSE(viewer_.CurrentTopic());
   EXPECT_EQ(viewer_.ContentsList()->count(), 2);
+}
+
+TEST_F(HelpViewerTest, EscAndCtrlWCloseIt) {
+  const struct {
+    const char* name;
+    QKeyCombination keys;
+  } cases[] = {{.name = "Esc", .keys = Qt::Key_Escape},
+               {.name = "Ctrl+W", .keys = Qt::CTRL | Qt::Key_W}};
+  viewer_.ShowTopic(0);
+  for (const auto& c : cases) {
+    for (QWidget* focus : {static_cast<QWidget*>(viewer_.TopicText()),
+                           static_cast<QWidget*>(viewer_.ContentsList())}) {
+      viewer_.show();
+      viewer_.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer_)) << c.name;
+      focus->setFocus();
+      QTest::keyClick(focus, c.keys.key(), c.keys.keyboardModifiers());
+      EXPECT_FALSE(viewer_.isVisible()) << c.name << " in " << focus->metaObject()->className();
+    }
+  }
 }
 
 TEST(HelpViewer, ShowsMarkupInTheFileAsTheCharactersItIs) {

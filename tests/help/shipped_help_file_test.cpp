@@ -20,7 +20,9 @@ HelpDocument ReadShipped() {
 
 TEST(ShippedHelpFile, HasEveryTopicTheProgramAsksForByItsExactName) {
   const HelpDocument doc = ReadShipped();
-  const char* requested[] = {"Main", "Year2000", "ReadBios", "changedosdate", "CMOSReadings"};
+  const char* requested[] = {"Main",           "Year2000",    "ReadBios",    "changedosdate",
+                             "CMOSReadings",   "MachineMenu", "PowerOffFor", "BiosSetup",
+                             "MachineProfile", "SetToToday"};
   for (const char* id : requested) {
     const std::optional<size_t> topic = doc.IndexOf(QString::fromUtf8(id));
     ASSERT_TRUE(topic) << id;

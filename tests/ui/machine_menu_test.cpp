@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -21,12 +22,16 @@
 
 #include "emulated_pc_fixture.h"
 #include "form_fixture.h"
+#include "help/help_commands.h"
+#include "help/help_engine.h"
 #include "platform/battery_backed_pc.h"
 #include "platform/machine_config.h"
 #include "platform/machine_control.h"
 #include "ui/bios_setup_dialog.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"
+#include "ui/help_requests.h"
+#include "ui/machine_menu.h"
 #include "ui/main_window_host.h"
 #include "ui/power_off_dialog.h"
 
@@ -308,6 +313,69 @@ TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
   Window().Restore1->trigger();
   Second();
   EXPECT_EQ(offered(), std::vector<bool>(4, true));
+}
+
+// The topic names the help requests carry, in order.
+class RecordingHelpEngine : public HelpEngine {
+ public:
+  int Help(QWidget*, const QString&, uint32_t command, uintptr_t data) override {
+    if (command == kHelpCommand) requests << QString::fromUtf8(reinterpret_cast<const char*>(data));
+    return kHelpDone;
+  }
+  QStringList requests;
+};
+
+TEST_F(MachineMenuTest, F1OnAnItemAndTheHelpButtonsOpenTheItemsTopic) {
+  RecordingHelpEngine engine;
+  SetHelpEngine(&engine);
+  const struct {
+    QMenu* menu;
+    QAction* item;
+    QString topic;
+  } items[] = {
+      {.menu = Window().Machine1,
+       .item = Window().Profile1->menuAction(),
+       .topic = kProfileHelpTopic},
+      {.menu = Window().Profile1, .item = Window().ProfileItems[1], .topic = kProfileHelpTopic},
+      {.menu = Window().Machine1, .item = Window().PowerOffFor1, .topic = kPowerOffForHelpTopic},
+      {.menu = Window().Machine1, .item = Window().BiosSetup1, .topic = kBiosSetupHelpTopic},
+      {.menu = Window().Machine1, .item = Window().SetToToday1, .topic = kSetToTodayHelpTopic},
+  };
+  for (const auto& c : items) {
+    engine.requests.clear();
+    c.menu->setActiveAction(c.item);
+    QTest::keyClick(c.menu, Qt::Key_F1);
+    ASSERT_EQ(engine.requests.size(), 1) << c.topic.toStdString();
+    EXPECT_TRUE(engine.requests[0].contains("\"" + c.topic + "\""))
+        << engine.requests[0].toStdString();
+  }
+
+  engine.requests.clear();
+  AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<TPowerOffDialog*>(modal);
+    dialog->HelpButton->click();
+    EXPECT_TRUE(dialog->isVisible()) << "help leaves the box open";
+    dialog->CancelButton->click();
+  });
+  Choose(Window().PowerOffFor1);
+  AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<TBiosSetupDialog*>(modal);
+    dialog->HelpButton->click();
+    dialog->CancelButton->click();
+  });
+  Choose(Window().BiosSetup1);
+  AnswerNextModal([](QWidget* modal) {
+    auto* confirm = qobject_cast<TConfirmDialog*>(modal);
+    confirm->HelpButton->click();
+    confirm->NoButton->click();
+  });
+  Choose(Window().ProfileItems[1]);
+  ASSERT_EQ(engine.requests.size(), 3);
+  EXPECT_TRUE(engine.requests[0].contains(kPowerOffForHelpTopic));
+  EXPECT_TRUE(engine.requests[1].contains(kBiosSetupHelpTopic));
+  EXPECT_TRUE(engine.requests[2].contains(kProfileHelpTopic));
+  EXPECT_EQ(windows_, 1) << "cancelled, every one";
+  SetHelpEngine(nullptr);
 }
 
 }  // namespace
