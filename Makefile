@@ -38,7 +38,11 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only what it runs: the two programs and the help file; `make test` builds the rest.
+RUN_TARGETS = kronvel2 kronvel-report kronvel_help_file
+
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
 	@$(BUILD_DIR)/app/kronvel2
 
 # One after the other, so that the first failure stops the run.
