@@ -25,16 +25,23 @@ namespace kronvel {
 namespace {
 
 constexpr const char* kHelpTopicProperty = "helpTopic";
+// The grids' RTC row and columns: day, month, year; hour, minute, second.
 constexpr int kRtcGridRow = 2;
+constexpr int kFirstCol = 1;
+constexpr int kSecondCol = 2;
+constexpr int kThirdCol = 3;
+// The years the setup dialog takes.
+constexpr int kFirstSetupYear = 1000;
+constexpr int kLastSetupYear = 9999;
 
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QAction* MachineItem(QMenu* menu, const char* name, const QString& caption, const QString& topic,
+QAction* MachineItem(QMenu* menu, const QString& name, const QString& caption, const QString& topic,
                      const QString& description) {
   QAction* action = menu->addAction(caption);
-  action->setObjectName(QString::fromLatin1(name));
+  action->setObjectName(name);
   action->setProperty(kHelpTopicProperty, topic);
   action->setStatusTip(description);
   action->setToolTip(description);
@@ -69,13 +76,15 @@ MachineControl::LocalSeconds RtcAsShown(const TForm1& form) {
   const auto cell = [](const TStringGrid* grid, int col) {
     return grid->Cells(col, kRtcGridRow).toInt();
   };
-  const year_month_day date{year{cell(form.Grd1, 3)},
-                            month(static_cast<unsigned>(cell(form.Grd1, 2))),
-                            day(static_cast<unsigned>(cell(form.Grd1, 1)))};
-  const int h = cell(form.Grd2, 1);
-  const int m = cell(form.Grd2, 2);
-  const int sec = cell(form.Grd2, 3);
-  if (!date.ok() || h > 23 || m > 59 || sec > 59) return HostLocalNow();
+  const int y = cell(form.Grd1, kThirdCol);
+  const year_month_day date{year{y}, month(static_cast<unsigned>(cell(form.Grd1, kSecondCol))),
+                            day(static_cast<unsigned>(cell(form.Grd1, kFirstCol)))};
+  const int h = cell(form.Grd2, kFirstCol);
+  const int m = cell(form.Grd2, kSecondCol);
+  const int sec = cell(form.Grd2, kThirdCol);
+  if (!date.ok() || y < kFirstSetupYear || y > kLastSetupYear || h > 23 || m > 59 || sec > 59) {
+    return HostLocalNow();
+  }
   return local_days{date} + hours{h} + minutes{m} + seconds{sec};
 }
 
@@ -102,26 +111,25 @@ void TForm1::CreateMachineMenu() {
   for (size_t i = 0; i < kMachineProfiles.size(); ++i) {
     const MachineProfile& profile = kMachineProfiles[i];
     QAction* item = MachineItem(
-        Profile1, "ProfileItem",
+        Profile1, QStringLiteral("Profile_%1").arg(Latin1(profile.name)),
         QStringLiteral("%1 \u2013 %2").arg(Latin1(profile.name), Latin1(profile.summary)),
         kProfileHelpTopic, Latin1(profile.summary));
-    item->setObjectName(QStringLiteral("Profile_%1").arg(Latin1(profile.name)));
     item->setCheckable(true);
     item->setChecked(&profile == running);
     profileGroup_->addAction(item);
     connect(item, &QAction::triggered, this, [this, i] { ProfileItemClick(i); });
     ProfileItems.push_back(item);
   }
-  PowerOffFor1 = MachineItem(Machine1, "PowerOffFor1", QStringLiteral("Power &Off For..."),
-                             kPowerOffForHelpTopic,
+  PowerOffFor1 = MachineItem(Machine1, QStringLiteral("PowerOffFor1"),
+                             QStringLiteral("Power &Off For..."), kPowerOffForHelpTopic,
                              QStringLiteral("Switch the machine off for a while and on again"));
-  BiosSetup1 =
-      MachineItem(Machine1, "BiosSetup1", QStringLiteral("&BIOS Setup..."), kBiosSetupHelpTopic,
-                  QStringLiteral("Set the real-time clock as the BIOS setup does"));
-  SetToToday1 =
-      MachineItem(Machine1, "SetToToday1", QStringLiteral("Set to &Today"), kSetToTodayHelpTopic,
-                  QStringLiteral("Put this computer's date and time into the real-time "
-                                 "clock"));
+  BiosSetup1 = MachineItem(Machine1, QStringLiteral("BiosSetup1"), QStringLiteral("&BIOS Setup..."),
+                           kBiosSetupHelpTopic,
+                           QStringLiteral("Set the real-time clock as the BIOS setup does"));
+  SetToToday1 = MachineItem(Machine1, QStringLiteral("SetToToday1"),
+                            QStringLiteral("Set to &Today"), kSetToTodayHelpTopic,
+                            QStringLiteral("Put this computer's date and time into the real-time "
+                                           "clock"));
   connect(PowerOffFor1, &QAction::triggered, this, [this] { PowerOffFor1Click(); });
   connect(BiosSetup1, &QAction::triggered, this, [this] { BiosSetup1Click(); });
   connect(SetToToday1, &QAction::triggered, this, [this] { SetToToday1Click(); });

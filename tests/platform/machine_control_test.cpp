@@ -62,6 +62,17 @@ TEST_F(MachineControlTest, AProfileChangeKeepsTheClockAndTheFileKeepsTheNewProfi
   EXPECT_EQ(again->traits(), ready.traits);
 }
 
+// The profile chosen is the machine: the single keys of the start's setting
+// were the machine it started as, not the one the user chose later.
+TEST_F(MachineControlTest, AProfileChosenLaterIsThatProfileWhateverTheStartsKeys) {
+  auto machine = Start("century=chip,post=repair,midnight=count,dos-boot=map");
+  EXPECT_EQ(RunningProfile(machine->traits()), nullptr) << "single keys: no profile";
+  machine->ChangeProfile(kDefaultMachineProfile);
+  EXPECT_EQ(machine->traits(), kDefaultMachineProfile.traits);
+  machine->PowerOffFor(1min);
+  EXPECT_EQ(machine->traits(), kDefaultMachineProfile.traits);
+}
+
 // Powered off from the window or by closing the program, the machine comes
 // back the same: the first start's start= is not applied again.
 TEST_F(MachineControlTest, PowerOffForIsTheStartAfterThatLong) {
