@@ -1,12 +1,13 @@
 #include "ui/bios_setup_dialog.h"
 
 #include <QDateTimeEdit>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
+
+#include "ui/dialog_buttons.h"
 
 namespace kronvel {
 namespace {
@@ -57,24 +58,16 @@ TBiosSetupDialog::TBiosSetupDialog(LocalSeconds start, Refusal refusal, std::fun
   text->setBuddy(DateTime);
   SetChosen(start);
 
-  OkButton = new QPushButton(QStringLiteral("Set"), this);
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-  HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-  OkButton->setDefault(true);
-  HelpButton->setAutoDefault(false);
+  const DialogButtons buttons = MakeDialogButtons(*this, QStringLiteral("Set"), std::move(help));
+  OkButton = buttons.ok;
+  CancelButton = buttons.cancel;
+  HelpButton = buttons.help;
   connect(OkButton, &QPushButton::clicked, this, &TBiosSetupDialog::TryAccept);
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(HelpButton, &QPushButton::clicked, this, [help = std::move(help)] {
-    if (help) help();
-  });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* button : {OkButton, CancelButton, HelpButton}) buttons->addWidget(button);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text);
   layout->addWidget(DateTime);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

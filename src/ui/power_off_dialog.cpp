@@ -2,13 +2,14 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <utility>
+
+#include "ui/dialog_buttons.h"
 
 namespace kronvel {
 namespace {
@@ -47,16 +48,12 @@ TPowerOffDialog::TPowerOffDialog(std::function<void()> help, QWidget* owner) : Q
   MinutesCount->setEnabled(false);
   connect(Minutes, &QRadioButton::toggled, MinutesCount, &QSpinBox::setEnabled);
 
-  OkButton = new QPushButton(QStringLiteral("Power Off"), this);
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-  HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-  OkButton->setDefault(true);
-  HelpButton->setAutoDefault(false);
+  const DialogButtons buttons =
+      MakeDialogButtons(*this, QStringLiteral("Power Off"), std::move(help));
+  OkButton = buttons.ok;
+  CancelButton = buttons.cancel;
+  HelpButton = buttons.help;
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(HelpButton, &QPushButton::clicked, this, [help = std::move(help)] {
-    if (help) help();
-  });
 
   auto* grid = new QGridLayout;
   grid->addWidget(OneMinute, 0, 0);
@@ -65,13 +62,10 @@ TPowerOffDialog::TPowerOffDialog(std::function<void()> help, QWidget* owner) : Q
   grid->addWidget(OneYear, 3, 0);
   grid->addWidget(Minutes, 4, 0);
   grid->addWidget(MinutesCount, 4, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* button : {OkButton, CancelButton, HelpButton}) buttons->addWidget(button);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text);
   layout->addLayout(grid);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
