@@ -71,13 +71,6 @@ void Refuse(const std::string& message) {
   box.exec();
 }
 
-void ShowInFront(QWidget& window) {
-  if (window.isMinimized()) window.showNormal();
-  window.show();
-  window.raise();
-  window.activateWindow();
-}
-
 }  // namespace
 
 int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown) {
@@ -135,7 +128,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   AboutBox = new TAboutBox();
   QObject::connect(&endingSignals, &EndingSignals::Received, windows.get(),
                    [&windows] { windows->window().close(); });
-  SingleInstance instance(socketPath, [&windows] { ShowInFront(windows->window()); });
+  SingleInstance instance(socketPath, [&windows] { windows->ShowInFront(); });
   // The power-on's save waits for the disk (an fsync takes longer than the rest
   // of the start), so it follows the first paint instead of delaying it.
   const auto firstSave = [&machine] { machine.SaveIfChanged(); };

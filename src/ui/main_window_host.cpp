@@ -1,5 +1,6 @@
 #include "ui/main_window_host.h"
 
+#include <QMetaObject>
 #include <utility>
 
 #include "platform/machine_control.h"
@@ -17,9 +18,11 @@ MainWindowHost::~MainWindowHost() = default;
 void MainWindowHost::Open(QStringList arguments) {
   window_ =
       std::make_unique<TForm1>(machine_ ? machine_->pc() : pc_, std::move(arguments), machine_);
-  // Queued: the window's handler that powered the machine on is still running.
-  connect(window_.get(), &TForm1::MachineRestarted, this, &MainWindowHost::Reopen,
-          Qt::QueuedConnection);
+  connect(window_.get(), &TForm1::MachineRestarted, this, [this] {
+    reopening_ = true;
+    // Later: the window's handler that powered the machine on is still running.
+    QMetaObject::invokeMethod(this, &MainWindowHost::Reopen, Qt::QueuedConnection);
+  });
   if (prepare_) prepare_(*window_);
 }
 
@@ -28,8 +31,18 @@ void MainWindowHost::Reopen() {
   window_.reset();
   ResetProgramState();
   Open({});
+  reopening_ = false;
   window_->show();
+  window_->activateWindow();
   emit Reopened(*window_);
+}
+
+void MainWindowHost::ShowInFront() {
+  if (reopening_) return;
+  if (window_->isMinimized()) window_->showNormal();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
 }
 
 }  // namespace kronvel

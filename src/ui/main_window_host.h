@@ -29,6 +29,10 @@ class MainWindowHost final : public QObject {
 
   TForm1& window() const { return *window_; }
 
+  // Restores, raises and activates the window; a window that has powered the
+  // machine on again is gone, and the next one opens in front anyway.
+  void ShowInFront();
+
  signals:
   // A new window is open after a power-on from the Machine menu.
   void Reopened(TForm1& window);
@@ -41,6 +45,7 @@ class MainWindowHost final : public QObject {
   MachineControl* machine_;
   Prepare prepare_;
   std::unique_ptr<TForm1> window_;
+  bool reopening_ = false;  // the window is done, the next not yet open
 };
 
 }  // namespace kronvel
