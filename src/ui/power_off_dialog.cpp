@@ -32,7 +32,7 @@ TPowerOffDialog::TPowerOffDialog(std::function<void()> help, QWidget* owner) : Q
   auto* text =
       new QLabel(QStringLiteral("Switch the machine off for this long, then on again:"), this);
   OneMinute = new QRadioButton(QStringLiteral("1 m&inute"), this);
-  OneHour = new QRadioButton(QStringLiteral("1 &hour"), this);
+  OneHour = new QRadioButton(QStringLiteral("1 h&our"), this);
   OneDay = new QRadioButton(QStringLiteral("1 &day"), this);
   OneYear = new QRadioButton(QStringLiteral("1 &year (365 days)"), this);
   Minutes = new QRadioButton(QStringLiteral("&Minutes:"), this);
