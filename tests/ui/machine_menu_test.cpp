@@ -4,9 +4,11 @@
 // none offered while a test runs.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -14,10 +16,13 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulated_pc_fixture.h"
@@ -313,6 +318,39 @@ TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
   Window().Restore1->trigger();
   Second();
   EXPECT_EQ(offered(), std::vector<bool>(4, true));
+}
+
+// The letter after "&" in a caption, lower case; none for a caption without.
+std::optional<QChar> Mnemonic(const QString& caption) {
+  const qsizetype at = caption.indexOf('&');
+  if (at < 0 || at + 1 >= caption.size()) return std::nullopt;
+  return caption[at + 1].toLower();
+}
+
+// Alt and a letter reaches one control of a box, one item of a menu.
+TEST_F(MachineMenuTest, EveryKeyboardLetterLeadsToOnePlace) {
+  TPowerOffDialog powerOff({});
+  TBiosSetupDialog setup(At(2000, 1, 1, 0, 0, 0), {}, {});
+  std::vector<std::pair<std::string, QStringList>> places{
+      {"Power Off For", {}}, {"BIOS Setup", {}}, {"Machine menu", {}}};
+  for (auto [dialog, captions] : {std::pair{static_cast<QWidget*>(&powerOff), &places[0].second},
+                                  std::pair{static_cast<QWidget*>(&setup), &places[1].second}}) {
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+      *captions << button->text();
+    }
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) *captions << label->text();
+  }
+  for (const QAction* item : Window().Machine1->actions()) places[2].second << item->text();
+  for (const auto& [where, captions] : places) {
+    std::vector<QChar> letters;
+    for (const QString& caption : captions) {
+      if (const auto letter = Mnemonic(caption)) letters.push_back(*letter);
+    }
+    std::sort(letters.begin(), letters.end());
+    EXPECT_EQ(std::adjacent_find(letters.begin(), letters.end()), letters.end())
+        << where << ": " << captions.join(", ").toStdString();
+    EXPECT_GE(letters.size(), 2u) << where;
+  }
 }
 
 // The topic names the help requests carry, in order.
