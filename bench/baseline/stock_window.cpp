@@ -3,6 +3,7 @@
 // and palette, built from stock Qt widgets only, with no clock code. Its
 // 1000 ms timer writes the 18 value cells and the count, as the bare window's.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,7 @@ constexpr int kValueCols = kGridCols - 1;
 constexpr int kColWidth = 100;
 constexpr int kRowHeight = 24;
 constexpr int kGrids = 2;
+constexpr int kProfileItems = 7;  // the machine profiles of the Machine menu
 
 QStringList Tests() {
   return {QStringLiteral("Test 1999->2000"),    QStringLiteral("Test 2000 Leap Year"),
@@ -136,6 +138,19 @@ class StockWindow : public QMainWindow {
     QMenu* test = menu->addMenu(QStringLiteral("   Y2000 Test   "));
     test->addAction(QStringLiteral("Simulate"));
     test->addAction(QStringLiteral("Restore"))->setEnabled(false);
+    // The Machine menu as the program builds it: a list of seven radio items.
+    QMenu* machine = menu->addMenu(QStringLiteral("&Machine"));
+    QMenu* profiles = machine->addMenu(QStringLiteral("&Profile"));
+    auto* profileGroup = new QActionGroup(this);
+    for (int i = 0; i < kProfileItems; ++i) {
+      QAction* item = profiles->addAction(QStringLiteral("profile %1").arg(i));
+      item->setCheckable(true);
+      item->setChecked(i == 0);
+      profileGroup->addAction(item);
+    }
+    machine->addAction(QStringLiteral("Power &Off For..."));
+    machine->addAction(QStringLiteral("&BIOS Setup..."));
+    machine->addAction(QStringLiteral("Set to &Today"));
     QMenu* help = menu->addMenu(QStringLiteral("Help"));
     help->addAction(QStringLiteral("Using Kronvel"));
     help->addAction(QStringLiteral("About"));
