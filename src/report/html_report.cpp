@@ -226,7 +226,7 @@ void ProfileDetails(QXmlStreamWriter& xml, const ProfileReport& profile) {
 
 }  // namespace
 
-std::string HtmlReport(const Report& report) {
+std::string HtmlReport(const Report& report, const ReportSettings& settings) {
   int rows = 0;
   int failed = 0;
   for (const ProfileReport& profile : report.profiles) {

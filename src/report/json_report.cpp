@@ -56,7 +56,7 @@ QJsonObject Json(const ProfileReport& profile) {
 
 }  // namespace
 
-std::string JsonReport(const Report& report) {
+std::string JsonReport(const Report& report, const ReportSettings& settings) {
   QJsonArray profiles;
   for (const ProfileReport& profile : report.profiles) profiles.append(Json(profile));
   QJsonArray checks;

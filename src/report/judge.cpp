@@ -17,7 +17,14 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
   const ClockReading trueReading = ClockReading::Of(due);
   auto text = toHundredths ? DateTimeHundredthsText : DateTimeText;
 
-  CheckResult result{.shown = text(shown), .expected = text(trueReading), .reason = {}, .reasonCode = {}};
+  CheckResult result{.shown = text(shown),
+                     .expected = text(trueReading),
+                     .reason = {},
+                     .reasonCode = {},
+                     .shownAt = shown,
+                     .expectedAt = trueReading,
+                     .toHundredths = toHundredths,
+                     .parts = {}};
   // No DOS can hold a date outside its calendar: what it shows is given, not judged.
   if (check == Check::kDos && !IsValidDosDate(static_cast<unsigned>(trueReading.year),
                                               static_cast<unsigned>(trueReading.month),

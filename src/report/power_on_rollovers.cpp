@@ -43,7 +43,12 @@ CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
   CheckResult result{.verdict = Verdict::kPass,
                      .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
                      .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
-                     .reason = {}, .reasonCode = {}};
+                     .reason = {},
+                     .reasonCode = {},
+                     .shownAt = {},
+                     .expectedAt = {},
+                     .toHundredths = false,
+                     .parts = {dos, rtc}};
   for (const CheckResult* clock : {&dos, &rtc}) {
     if (clock->verdict == Verdict::kPass) continue;
     result.verdict = Verdict::kFail;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "report/clock_reading.h"
+
 namespace kronvel::report {
 
 // What each row of the report judges: the three clocks, and for a power-on
@@ -31,9 +33,25 @@ struct CheckResult {
   // The reason as a stable key for programs ("century-not-carried"); empty
   // where there is no reason.
   std::string reasonCode;
+  // What was shown and expected, field by field, where a clock was read; to the
+  // hundredth where the clock has them.
+  std::optional<ClockReading> shownAt;
+  std::optional<ClockReading> expectedAt;
+  bool toHundredths = false;
+  // The clocks a combined check judged, apart (Restore: kRestoreParts).
+  std::vector<CheckResult> parts;
 
   friend bool operator==(const CheckResult&, const CheckResult&) = default;
 };
+
+// The clocks Restore brings back, in the order of CheckResult::parts.
+inline constexpr std::array<Check, 2> kRestoreParts{Check::kDos, Check::kRtc};
+
+// A check that could not be judged (a date no DOS can hold), as opposed to one
+// that does not apply to its row: the first has a reason.
+inline bool Unjudged(const CheckResult& result) {
+  return result.verdict == Verdict::kNotChecked && !result.reason.empty();
+}
 
 // The four kinds of test, in the order of the report.
 enum class TestKind { kPowerOn, kPowerOff, kRetention, kLeapDay };
@@ -42,6 +60,15 @@ inline constexpr std::array<TestKind, 4> kTestKinds{TestKind::kPowerOn, TestKind
 
 std::string_view TestKindTitle(TestKind kind);  // "power-on rollover", ...
 std::string_view TestKindKey(TestKind kind);    // "power-on", "power-off", "retention", "leap-day"
+
+// What a test of a kind puts the machine through, as the verdicts group it.
+enum class TestAct {
+  kOnOverMidnight,   // running while the date changes
+  kOffOverMidnight,  // switched off while the date changes, judged after the boot
+  kKeepsADate,       // a date set, a power cycle that crosses no midnight
+  kSetsALeapDay,     // a 29 February set, or refused where it does not exist
+};
+TestAct ActOf(TestKind kind);
 
 struct ReportRow {
   TestKind kind = TestKind::kPowerOn;
@@ -58,6 +85,10 @@ struct ReportRow {
   bool Failed() const;
 };
 
+// A row's key within its profile, the same in every run: kind, test and
+// options, as letters, digits and dashes ("power-on/1999-2000/dos-date-on/y2k-off").
+std::string RowKey(const ReportRow& row);
+
 // A machine profile as the report names it: its traits as name and value.
 struct ProfileSummary {
   std::string name;
@@ -68,6 +99,9 @@ struct ProfileSummary {
 struct ProfileReport {
   ProfileSummary profile;
   std::vector<ReportRow> rows;
+
+  // The profile's name before the row's key: unique over a report.
+  std::string RowId(const ReportRow& row) const { return profile.name + "/" + RowKey(row); }
 };
 
 struct Report {

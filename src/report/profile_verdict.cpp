@@ -1,0 +1,188 @@
+#include "report/profile_verdict.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace kronvel::report {
+namespace {
+
+constexpr std::array<Check, 3> kClocks{Check::kDos, Check::kRtc, Check::kBios};
+// More dates than this a clock showed are summed up as "...".
+constexpr std::size_t kDatesNamed = 3;
+
+// The true date of a row: the test calendar's, which the RTC follows.
+std::optional<ClockReading> TrueDate(const ReportRow& row) {
+  if (row[Check::kRtc].expectedAt) return row[Check::kRtc].expectedAt;
+  for (const CheckResult& result : row.checks) {
+    if (result.expectedAt) return result.expectedAt;
+  }
+  return std::nullopt;
+}
+
+struct Topic {
+  std::string key;
+  std::string title;
+  int order = 0;  // centuries by year, on before off; then leap days; then the rest
+
+  friend bool operator<(const Topic& a, const Topic& b) { return a.order < b.order; }
+};
+
+Topic TopicOf(const ReportRow& row) {
+  constexpr int kLeapDays = 1'000'000;
+  const TestAct act = ActOf(row.kind);
+  const std::optional<ClockReading> truth = TrueDate(row);
+  if (act == TestAct::kSetsALeapDay || (truth && truth->month == 2 && truth->day == 29)) {
+    return {.key = "leap-days", .title = "leap days", .order = kLeapDays};
+  }
+  const bool overMidnight = act == TestAct::kOnOverMidnight || act == TestAct::kOffOverMidnight;
+  if (overMidnight && truth && truth->year % 100 == 0 && truth->month == 1 && truth->day == 1) {
+    const bool on = act == TestAct::kOnOverMidnight;
+    const std::string year = std::to_string(truth->year);
+    return {.key = "century-" + year + (on ? "-power-on" : "-power-off"),
+            .title = "the change to " + year + (on ? " with the power on" : " with the power off"),
+            .order = truth->year * 2 + (on ? 0 : 1)};
+  }
+  return {.key = "other-dates", .title = "every other date", .order = kLeapDays + 1};
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* last) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? last : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
+std::vector<std::string> Titles(const std::vector<Check>& checks) {
+  std::vector<std::string> titles;
+  for (Check check : checks) titles.emplace_back(CheckTitle(check));
+  return titles;
+}
+
+// What the failing clocks showed: "DOS shows 1980-01-04, RTC and BIOS 1900-01-01".
+std::string Failure(const std::vector<const ReportRow*>& rows) {
+  // The dates each clock showed when it failed, clocks with the same dates together.
+  std::map<std::set<std::string>, std::vector<Check>> byDates;
+  std::vector<std::set<std::string>> order;
+  for (Check check : kChecks) {
+    std::set<std::string> dates;
+    for (const ReportRow* row : rows) {
+      const CheckResult& result = (*row)[check];
+      if (result.verdict != Verdict::kFail) continue;
+      if (!result.shownAt) {
+        dates.insert("");
+      } else if (result.expectedAt && result.shownAt->SameDate(*result.expectedAt)) {
+        dates.insert("the wrong time");
+      } else {
+        dates.insert(DateText(*result.shownAt));
+      }
+    }
+    if (dates.empty()) continue;
+    if (!byDates.contains(dates)) order.push_back(dates);
+    byDates[dates].push_back(check);
+  }
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::vector<Check>& checks = byDates[order[i]];
+    std::vector<std::string> dates;
+    for (const std::string& date : order[i]) {
+      if (!date.empty()) dates.push_back(date);
+    }
+    if (dates.size() > kDatesNamed) {
+      dates.resize(kDatesNamed);
+      dates.emplace_back("others");
+    }
+    std::string part = Joined(Titles(checks), " and ");
+    if (dates.empty()) {
+      part += checks.size() == 1 ? " fails" : " fail";
+    } else {
+      // The verb once, for the first clocks named.
+      if (i == 0) part += checks.size() == 1 ? " shows" : " show";
+      part += " " + Joined(dates, " or ");
+    }
+    parts.push_back(part);
+  }
+  return Joined(parts, ", ");
+}
+
+bool Corrected(const ReportRow& row) {
+  return row.year2000Correction.value_or(false);
+}
+
+// What Year 2000 Correction does, from the rows with it on.
+std::string Fix(const std::vector<const ReportRow*>& own,
+                const std::vector<const ReportRow*>& corrected) {
+  if (corrected.empty()) return {};
+  std::vector<Check> fixed;
+  std::vector<Check> broken;
+  for (Check check : kClocks) {
+    const auto fails = [check](const ReportRow* row) {
+      return (*row)[check].verdict == Verdict::kFail;
+    };
+    const bool ownFails = std::ranges::any_of(own, fails);
+    const bool correctedFails = std::ranges::any_of(corrected, fails);
+    if (ownFails && !correctedFails) fixed.push_back(check);
+    if (correctedFails) broken.push_back(check);
+  }
+  std::string fix;
+  if (!fixed.empty()) {
+    fix = "Year 2000 Correction keeps " + Joined(Titles(fixed), " and ") +
+          " right while the program runs";
+  }
+  if (!broken.empty()) {
+    std::vector<const ReportRow*> failed;
+    std::ranges::copy_if(corrected, std::back_inserter(failed), &ReportRow::Failed);
+    if (!fix.empty()) fix += "; ";
+    fix += "with Year 2000 Correction " + Failure(failed);
+  }
+  return fix;
+}
+
+}  // namespace
+
+std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
+  std::map<Topic, std::pair<std::vector<const ReportRow*>, std::vector<const ReportRow*>>>
+      topics;
+  for (const ReportRow& row : profile.rows) {
+    const Topic topic = TopicOf(row);
+    auto& [own, corrected] = topics[topic];
+    (Corrected(row) ? corrected : own).push_back(&row);
+  }
+  std::vector<TopicVerdict> verdicts;
+  for (const auto& [topic, rows] : topics) {
+    const auto& [own, corrected] = rows;
+    TopicVerdict verdict{.key = topic.key,
+                         .title = topic.title,
+                         .survives = true,
+                         .rows = static_cast<int>(own.size()),
+                         .failedRows = 0,
+                         .failure = {},
+                         .fix = {}};
+    std::vector<const ReportRow*> failed;
+    std::ranges::copy_if(own, std::back_inserter(failed), &ReportRow::Failed);
+    verdict.failedRows = static_cast<int>(failed.size());
+    verdict.survives = failed.empty();
+    if (!failed.empty()) {
+      verdict.failure = Failure(failed);
+      const auto afterBoot = [](const ReportRow* row) {
+        return ActOf(row->kind) == TestAct::kOffOverMidnight;
+      };
+      if (std::ranges::all_of(failed, afterBoot)) {
+        verdict.failure = "at the next boot " + verdict.failure;
+      }
+    }
+    verdict.fix = Fix(own, corrected);
+    verdicts.push_back(std::move(verdict));
+  }
+  return verdicts;
+}
+
+std::string VerdictText(const TopicVerdict& verdict) {
+  std::string text = verdict.survives ? "survives" : "FAILS: " + verdict.failure;
+  if (!verdict.fix.empty()) text += "; " + verdict.fix;
+  return text;
+}
+
+}  // namespace kronvel::report
