@@ -257,7 +257,7 @@ std::string HtmlReport(const Report& report, const ReportSettings& settings) {
                 "%zu machine profile%s, each powered on at %s on virtual time: %d of %d rows "
                 "failed. Hover over a cell for its details, or follow it to its row below.",
                 report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
-                report.machineStart.c_str(), failed, rows);
+                DateTimeText(report.machineStart).c_str(), failed, rows);
   Element(xml, "p", QString::fromUtf8(intro));
   xml.writeStartElement("p");
   xml.writeAttribute("class", "legend");

@@ -105,7 +105,7 @@ struct ProfileReport {
 };
 
 struct Report {
-  std::string machineStart;  // the report's machines power on at this local date and time
+  ClockReading machineStart;  // the report's machines power on at this local date and time
   std::vector<ProfileReport> profiles;
 
   bool AnyFail() const;

@@ -123,7 +123,7 @@ std::string TextReport(const Report& report, const ReportSettings& settings) {
   std::snprintf(heading, sizeof heading,
                 "Rollover tests on %zu machine profile%s, each powered on at %s on virtual time%s\n\n",
                 report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
-                report.machineStart.c_str(),
+                DateTimeText(report.machineStart).c_str(),
                 settings.failuresOnly ? "; only the failing rows" : "");
   char closing[96];
   std::snprintf(closing, sizeof closing, "\n%d of %d rows failed\n", failed, rows);
