@@ -479,7 +479,9 @@ std::string HtmlReport(const Report& report, const ReportSettings& settings) {
                 report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
                 DateTimeText(report.machineStart).c_str(), failed, rows,
                 settings.failuresOnly ? "; only the failing rows are shown" : "");
-  Element(xml, "p", QString::fromUtf8(intro));
+  xml.writeStartElement("p");
+  TextWithDates(xml, QString::fromUtf8(intro));
+  xml.writeEndElement();
   Element(xml, "h2", "Verdicts");
   Verdicts(xml, report);
   Element(xml, "h2", "The tests by profile");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "report/profile_verdict.h"
 #include "report/report_machines.h"
 #include "report/report_run.h"
 
@@ -259,6 +260,82 @@ TEST(ReportVerdictsTest, RestorePassesOnEveryProfile) {
     EXPECT_EQ(restores, 28) << machine.summary.name;
   }
 }
+
+
+struct TopicCase {
+  const char* key;
+  bool survives;
+  std::vector<const char*> failure;  // parts of what goes wrong
+  std::vector<const char*> fix;      // parts of what the correction does
+};
+
+struct ProfileVerdictCase {
+  const char* name;
+  const char* profile;
+  std::vector<TopicCase> topics;  // in their order, every topic of the profile
+};
+
+void PrintTo(const ProfileVerdictCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProfileVerdicts : public ::testing::TestWithParam<ProfileVerdictCase> {};
+
+// The verdicts in words, worked out from the rows: the classic AT's RTC shows
+// 1900 after the change of century, on or off, and its DOS falls back to 1980
+// at the next boot; Year 2000 Correction keeps the RTC right while the program
+// runs. The ready machine gets through 2000, on or off, and the leap days.
+TEST_P(ProfileVerdicts, SayWhatTheMachineSurvivesAndWhatFixesIt) {
+  const std::vector<TopicVerdict> verdicts = VerdictsOf(ReportOf(GetParam().profile));
+  ASSERT_EQ(verdicts.size(), GetParam().topics.size());
+  for (size_t i = 0; i < verdicts.size(); ++i) {
+    const TopicVerdict& verdict = verdicts[i];
+    const TopicCase& expected = GetParam().topics[i];
+    SCOPED_TRACE(verdict.title);
+    EXPECT_EQ(verdict.key, expected.key);
+    EXPECT_EQ(verdict.survives, expected.survives);
+    EXPECT_EQ(verdict.survives, verdict.failedRows == 0);
+    EXPECT_GT(verdict.rows, 0);
+    EXPECT_THAT(VerdictText(verdict), StartsWith(expected.survives ? "survives" : "FAILS: "));
+    for (const char* part : expected.failure) EXPECT_THAT(verdict.failure, HasSubstr(part));
+    for (const char* part : expected.fix) EXPECT_THAT(verdict.fix, HasSubstr(part));
+    EXPECT_EQ(verdict.failure.empty(), expected.failure.empty()) << verdict.failure;
+    EXPECT_EQ(verdict.fix.empty(), expected.fix.empty()) << verdict.fix;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, ProfileVerdicts,
+    ::testing::Values(
+        ProfileVerdictCase{
+            .name = "ClassicAt",
+            .profile = "at",
+            .topics = {{.key = "century-2000-power-on",
+                        .survives = false,
+                        .failure = {"RTC and BIOS show 1900-01-01"},
+                        .fix = {"Year 2000 Correction keeps RTC and BIOS right while the program runs"}},
+                       {.key = "century-2000-power-off",
+                        .survives = false,
+                        .failure = {"at the next boot DOS shows 1980-01-04", "RTC and BIOS 1900-01-01"},
+                        .fix = {}},
+                       {.key = "century-2100-power-off",
+                        .survives = false,
+                        .failure = {"RTC and BIOS show 2000-01-01"},
+                        .fix = {}},
+                       {.key = "leap-days", .survives = true, .failure = {}, .fix = {}},
+                       {.key = "other-dates", .survives = true, .failure = {}, .fix = {}}}},
+        ProfileVerdictCase{
+            .name = "ReadyMachine",
+            .profile = "y2k-ready",
+            .topics = {{.key = "century-2000-power-on", .survives = true, .failure = {}, .fix = {}},
+                       {.key = "century-2000-power-off", .survives = true, .failure = {}, .fix = {}},
+                       {.key = "century-2100-power-off",
+                        .survives = false,
+                        .failure = {"at the next boot RTC and BIOS show 2000-01-01"},
+                        .fix = {}},
+                       {.key = "leap-days", .survives = true, .failure = {}, .fix = {}},
+                       {.key = "other-dates", .survives = true, .failure = {}, .fix = {}}}}),
+    [](const auto& info) { return std::string{info.param.name}; });
 
 }  // namespace
 }  // namespace kronvel::report
