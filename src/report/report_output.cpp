@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace kronvel::report {
 namespace {
+
+// Names of temporary files tried before giving up: others' leftovers.
+constexpr unsigned kTemporaryAttempts = 100;
 
 std::string Cause(int error) {
   return std::strerror(error);
@@ -66,20 +69,35 @@ std::optional<std::string> WriteReport(const QString& output, const std::string&
 }
 
 std::optional<std::string> WriteFileAtomically(const QString& path, const std::string& text) {
-  // A temporary file beside the target, renamed over it once fully written.
-  QSaveFile file(path);
-  const auto failed = [&](const QString& cause) {
-    return "cannot write " + path.toStdString() + ": " + cause.toStdString();
-  };
-  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-  if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-      static_cast<qint64>(text.size())) {
-    // The cause before cancelling, which puts its own message in its place.
-    const QString cause = file.errorString();
-    file.cancelWriting();  // the temporary file goes with `file`
-    return failed(cause);
+  // A temporary file of its own beside the target, renamed over it once fully
+  // written: never a link followed, never another file reused, and removed on
+  // every failure.
+  const std::string target = QFile::encodeName(path).toStdString();
+  const auto failed = [&](int error) { return "cannot write " + target + ": " + Cause(error); };
+  const QFileInfo info(path);
+  const std::string folder = QFile::encodeName(info.absolutePath()).toStdString();
+  const std::string prefix =
+      folder + "/." + QFile::encodeName(info.fileName()).toStdString() + ".";
+  // The old file's permissions, or the ones the umask leaves a new file.
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+
+  std::string temporary;
+  int fd = -1;
+  for (unsigned attempt = 0; fd < 0; ++attempt) {
+    temporary = prefix + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= kTemporaryAttempts)) return failed(errno);
   }
-  if (!file.commit()) return failed(file.errorString());
+  int error = WriteAll(fd, text);
+  if (error == 0 && replacing && ::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return failed(error);
+  }
   return std::nullopt;
 }
 
