@@ -111,29 +111,34 @@ bool Corrected(const ReportRow& row) {
   return row.year2000Correction.value_or(false);
 }
 
-// What Year 2000 Correction does, from the rows with it on.
+// The same test with the same Change DOS Date, Year 2000 Correction aside.
+bool SameTest(const ReportRow& a, const ReportRow& b) {
+  return a.kind == b.kind && a.test == b.test && a.changeDosDate == b.changeDosDate;
+}
+
+// What Year 2000 Correction does, each row with it on against the same test
+// without it: the clocks it keeps right, and what fails even with it.
 std::string Fix(const std::vector<const ReportRow*>& own,
                 const std::vector<const ReportRow*>& corrected) {
-  if (corrected.empty()) return {};
   std::vector<Check> fixed;
-  std::vector<Check> broken;
   for (Check check : kClocks) {
-    const auto fails = [check](const ReportRow* row) {
-      return (*row)[check].verdict == Verdict::kFail;
-    };
-    const bool ownFails = std::ranges::any_of(own, fails);
-    const bool correctedFails = std::ranges::any_of(corrected, fails);
-    if (ownFails && !correctedFails) fixed.push_back(check);
-    if (correctedFails) broken.push_back(check);
+    const bool fixes = std::ranges::any_of(corrected, [&](const ReportRow* with) {
+      return with->operator[](check).verdict != Verdict::kFail &&
+             std::ranges::any_of(own, [&](const ReportRow* without) {
+               return SameTest(*with, *without) &&
+                      without->operator[](check).verdict == Verdict::kFail;
+             });
+    });
+    if (fixes) fixed.push_back(check);
   }
   std::string fix;
   if (!fixed.empty()) {
     fix = "Year 2000 Correction keeps " + Joined(Titles(fixed), " and ") +
           " right while the program runs";
   }
-  if (!broken.empty()) {
-    std::vector<const ReportRow*> failed;
-    std::ranges::copy_if(corrected, std::back_inserter(failed), &ReportRow::Failed);
+  std::vector<const ReportRow*> failed;
+  std::ranges::copy_if(corrected, std::back_inserter(failed), &ReportRow::Failed);
+  if (!failed.empty()) {
     if (!fix.empty()) fix += "; ";
     fix += "with Year 2000 Correction " + Failure(failed);
   }
@@ -166,8 +171,10 @@ std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
     verdict.survives = failed.empty();
     if (!failed.empty()) {
       verdict.failure = Failure(failed);
+      // Judged after a power cycle: what the machine came back with.
       const auto afterBoot = [](const ReportRow* row) {
-        return ActOf(row->kind) == TestAct::kOffOverMidnight;
+        const TestAct act = ActOf(row->kind);
+        return act == TestAct::kOffOverMidnight || act == TestAct::kKeepsADate;
       };
       if (std::ranges::all_of(failed, afterBoot)) {
         verdict.failure = "at the next boot " + verdict.failure;

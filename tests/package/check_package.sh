@@ -50,6 +50,7 @@ expected=(
   usr/bin/kronvel2
   usr/bin/kronvel-report
   usr/share/kronvel/kronvel2.HLP
+  usr/share/kronvel/report.schema.json
   usr/share/applications/kronvel2.desktop
   usr/share/icons/hicolor/scalable/apps/kronvel2.svg
   usr/share/metainfo/org.kronvel.kronvel2.metainfo.xml

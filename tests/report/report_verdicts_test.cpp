@@ -334,7 +334,33 @@ INSTANTIATE_TEST_SUITE_P(
                         .failure = {"at the next boot RTC and BIOS show 2000-01-01"},
                         .fix = {}},
                        {.key = "leap-days", .survives = true, .failure = {}, .fix = {}},
-                       {.key = "other-dates", .survives = true, .failure = {}, .fix = {}}}}),
+                       {.key = "other-dates", .survives = true, .failure = {}, .fix = {}}}},
+        // The correction is credited only where the same test without it failed:
+        // the power-on leap days pass either way, so the failing power-off ones
+        // were not fixed by it.
+        ProfileVerdictCase{
+            .name = "YearRange",
+            .profile = "year-range",
+            .topics = {{.key = "century-2000-power-on",
+                        .survives = false,
+                        .failure = {"RTC and BIOS show 1900-01-01"},
+                        .fix = {"Year 2000 Correction keeps RTC and BIOS right"}},
+                       {.key = "century-2000-power-off",
+                        .survives = false,
+                        .failure = {"at the next boot DOS, RTC and BIOS show 1995-01-01"},
+                        .fix = {}},
+                       {.key = "century-2100-power-off",
+                        .survives = false,
+                        .failure = {"RTC and BIOS show 2095-01-01"},
+                        .fix = {}},
+                       {.key = "leap-days",
+                        .survives = false,
+                        .failure = {"at the next boot DOS shows 1980-01-04", "2095-02-29"},
+                        .fix = {}},
+                       {.key = "other-dates",
+                        .survives = false,
+                        .failure = {"at the next boot DOS, RTC and BIOS show 2095-01-01 or 2095-03-15"},
+                        .fix = {}}}}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 }  // namespace
