@@ -58,8 +58,7 @@ void Element(QXmlStreamWriter& xml, const char* name, const QString& text,
 // Text whose dates and times are never broken across lines: each in a span
 // that does not wrap.
 void TextWithDates(QXmlStreamWriter& xml, const QString& text) {
-  static const QRegularExpression kDate(
-      R"(\d{4}-\d{2}-\d{2}(?: \d{2}:\d{2}:\d{2}(?:\.\d{2})?)?)");
+  static const QRegularExpression kDate(R"(\d{4}-\d{2}-\d{2}(?: \d{2}:\d{2}:\d{2}(?:\.\d{2})?)?)");
   qsizetype at = 0;
   for (auto it = kDate.globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch match = it.next();
@@ -127,7 +126,7 @@ QString ShortOptions(const ReportRow& row) {
 // The grid's lines: every row key of every profile, in the order they first
 // come; a profile without a test has an empty cell in its line.
 struct GridLine {
-  const ReportRow* first = nullptr;  // the line's kind, test and options
+  const ReportRow* first = nullptr;     // the line's kind, test and options
   std::vector<const ReportRow*> cells;  // one per profile, or null
 };
 
@@ -140,14 +139,16 @@ std::vector<GridLine> GridLines(const Report& report, bool failuresOnly) {
       auto it = byKey.find(key);
       if (it == byKey.end()) {
         it = byKey.emplace(key, lines.size()).first;
-        lines.push_back({.first = &row, .cells = std::vector<const ReportRow*>(report.profiles.size())});
+        lines.push_back(
+            {.first = &row, .cells = std::vector<const ReportRow*>(report.profiles.size())});
       }
       lines[it->second].cells[p] = &row;
     }
   }
   if (failuresOnly) {
     std::erase_if(lines, [](const GridLine& line) {
-      return std::ranges::none_of(line.cells, [](const ReportRow* row) { return row && row->Failed(); });
+      return std::ranges::none_of(line.cells,
+                                  [](const ReportRow* row) { return row && row->Failed(); });
     });
   }
   return lines;
@@ -355,7 +356,8 @@ void CheckCell(QXmlStreamWriter& xml, const CheckResult& result) {
     Element(xml, "span", verdict + (result.shown.empty() ? "" : " " + Q(result.shown)), value);
   }
   if (!result.reason.empty() && result.verdict != Verdict::kPass) {
-    const QString truth = result.verdict == Verdict::kFail ? "true " + Q(result.expected) + ": " : "";
+    const QString truth =
+        result.verdict == Verdict::kFail ? "true " + Q(result.expected) + ": " : "";
     Why(xml, truth + Q(result.reason));
   }
   xml.writeEndElement();

@@ -70,9 +70,12 @@ QJsonObject Json(const Tallies& tallies) {
 }
 
 QJsonObject Json(const TopicVerdict& verdict) {
-  QJsonObject object{{"key", Q(verdict.key)},         {"title", Q(verdict.title)},
-                     {"survives", verdict.survives},  {"rows", verdict.rows},
-                     {"failedRows", verdict.failedRows}, {"text", Q(VerdictText(verdict))}};
+  QJsonObject object{{"key", Q(verdict.key)},
+                     {"title", Q(verdict.title)},
+                     {"survives", verdict.survives},
+                     {"rows", verdict.rows},
+                     {"failedRows", verdict.failedRows},
+                     {"text", Q(VerdictText(verdict))}};
   if (!verdict.failure.empty()) object["failure"] = Q(verdict.failure);
   if (!verdict.fix.empty()) object["fix"] = Q(verdict.fix);
   return object;

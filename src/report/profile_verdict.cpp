@@ -148,8 +148,7 @@ std::string Fix(const std::vector<const ReportRow*>& own,
 }  // namespace
 
 std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
-  std::map<Topic, std::pair<std::vector<const ReportRow*>, std::vector<const ReportRow*>>>
-      topics;
+  std::map<Topic, std::pair<std::vector<const ReportRow*>, std::vector<const ReportRow*>>> topics;
   for (const ReportRow& row : profile.rows) {
     const Topic topic = TopicOf(row);
     auto& [own, corrected] = topics[topic];

@@ -20,7 +20,8 @@ struct OptionSpec {
 // The options, in the order --help lists them.
 constexpr std::array<OptionSpec, 8> kOptions{{
     {"format", "FORMAT", "text (the default), json or html"},
-    {"output", "FILE", "write the report to FILE (- for standard output), a regular file replaced whole"},
+    {"output", "FILE",
+     "write the report to FILE (- for standard output), a regular file replaced whole"},
     {"profile", "NAME", "only this machine profile; repeatable (see --list-profiles)"},
     {"failures", "", "only the rows with a failed check (the verdicts are of all rows)"},
     {"strict", "", "exit with 1 when any check fails"},
@@ -140,8 +141,9 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
   if (!badFormats.empty()) {
     std::string named;
     for (const std::string& format : badFormats) named += (named.empty() ? "" : ", ") + format;
-    return OptionError{Prefix() + (badFormats.size() == 1 ? "unknown format " : "unknown formats ") +
-                       named + "; --format takes " + FormatNames()};
+    return OptionError{Prefix() +
+                       (badFormats.size() == 1 ? "unknown format " : "unknown formats ") + named +
+                       "; --format takes " + FormatNames()};
   }
   for (const QString& value : parser.values("output")) {
     if (value.isEmpty()) return OptionError{Prefix() + "--output needs a file name"};

@@ -76,8 +76,7 @@ std::optional<std::string> WriteFileAtomically(const QString& path, const std::s
   const auto failed = [&](int error) { return "cannot write " + target + ": " + Cause(error); };
   const QFileInfo info(path);
   const std::string folder = QFile::encodeName(info.absolutePath()).toStdString();
-  const std::string prefix =
-      folder + "/." + QFile::encodeName(info.fileName()).toStdString() + ".";
+  const std::string prefix = folder + "/." + QFile::encodeName(info.fileName()).toStdString() + ".";
   // The old file's permissions, or the ones the umask leaves a new file.
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -106,8 +105,7 @@ std::optional<std::string> WriteStandardOutput(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     const int error = errno;
     std::clearerr(stdout);
-    return "cannot write to standard output" +
-           (error != 0 ? ": " + Cause(error) : std::string());
+    return "cannot write to standard output" + (error != 0 ? ": " + Cause(error) : std::string());
   }
   return std::nullopt;
 }

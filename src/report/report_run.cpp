@@ -25,8 +25,7 @@ ProfileReport RunProfile(const ReportMachine& machine) {
 }
 
 Report RunReport(const std::vector<ReportMachine>& machines) {
-  Report report{.machineStart = ClockReading::Of(LocalInstant{kMachineStart}),
-                .profiles = {}};
+  Report report{.machineStart = ClockReading::Of(LocalInstant{kMachineStart}), .profiles = {}};
   for (const ReportMachine& machine : machines) report.profiles.push_back(RunProfile(machine));
   return report;
 }

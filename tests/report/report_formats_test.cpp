@@ -158,7 +158,6 @@ TEST(ReportFormatsTest, ThePageIsWellFormedAndNeedsNothingFromOutside) {
   }
 }
 
-
 ReportSettings FailuresOnly() {
   ReportSettings settings;
   settings.failuresOnly = true;
@@ -184,9 +183,12 @@ TEST(ReportFormatsTest, AFailingRowsReasonsStandUnderItWithTheTrueValue) {
   ASSERT_NE(row, lines.end());
   EXPECT_EQ(row->find("century"), std::string::npos) << "the reasons are not on the row's line";
   ASSERT_GE(lines.end() - row, 5);
-  EXPECT_THAT(row[1], ::testing::StartsWith("    DOS shows 1980-01-04, true 2000-01-01 00:00:50: "));
-  EXPECT_THAT(row[2], ::testing::StartsWith("    RTC shows 1900-01-01, true 2000-01-01 00:00:50: "));
-  EXPECT_THAT(row[3], ::testing::StartsWith("    BIOS shows 1900-01-01, true 2000-01-01 00:00:50: "));
+  EXPECT_THAT(row[1],
+              ::testing::StartsWith("    DOS shows 1980-01-04, true 2000-01-01 00:00:50: "));
+  EXPECT_THAT(row[2],
+              ::testing::StartsWith("    RTC shows 1900-01-01, true 2000-01-01 00:00:50: "));
+  EXPECT_THAT(row[3],
+              ::testing::StartsWith("    BIOS shows 1900-01-01, true 2000-01-01 00:00:50: "));
   EXPECT_THAT(row[4], ::testing::StartsWith("at ")) << "the next row, a pass, has no reason";
 }
 
@@ -211,8 +213,10 @@ TEST(ReportFormatsTest, AReasonIsSaidOnceForTheClocksItConcerns) {
   unjudged.reason = "DOS not judged: no DOS holds 2100-01-01";
   const ReasonCase cases[] = {
       {.name = "two clocks, one reason",
-       .checks = {{Check::kRtc, Failed("2000-01-01 00:00:50", kNow, "RTC shows 2000-01-01: window")},
-                  {Check::kBios, Failed("2000-01-01 00:00:50", kNow, "BIOS shows 2000-01-01: window")}},
+       .checks = {{Check::kRtc,
+                   Failed("2000-01-01 00:00:50", kNow, "RTC shows 2000-01-01: window")},
+                  {Check::kBios,
+                   Failed("2000-01-01 00:00:50", kNow, "BIOS shows 2000-01-01: window")}},
        .lines = {"RTC and BIOS show 2000-01-01, true 2100-01-01 00:00:50: window"}},
       {.name = "two clocks, two reasons",
        .checks = {{Check::kRtc, Failed("2000-01-01 00:00:50", kNow, "RTC shows 2000-01-01: a")},
@@ -220,7 +224,8 @@ TEST(ReportFormatsTest, AReasonIsSaidOnceForTheClocksItConcerns) {
        .lines = {"RTC shows 2000-01-01, true 2100-01-01 00:00:50: a",
                  "BIOS shows 2000-01-01, true 2100-01-01 00:00:50: b"}},
       {.name = "one reason, two true values",
-       .checks = {{Check::kDos, Failed("1980-01-04", "2000-01-01 00:00:50", "DOS shows 1980-01-04: a")},
+       .checks = {{Check::kDos,
+                   Failed("1980-01-04", "2000-01-01 00:00:50", "DOS shows 1980-01-04: a")},
                   {Check::kRtc, Failed("1980-01-04", kNow, "RTC shows 1980-01-04: a")}},
        .lines = {"DOS shows 1980-01-04, true 2000-01-01 00:00:50: a",
                  "RTC shows 1980-01-04, true 2100-01-01 00:00:50: a"}},
@@ -331,10 +336,10 @@ TEST(ReportFormatsTest, ARowsIdNamesItsKindTestAndOptions) {
   const ProfileReport& at = TwoProfiles().profiles.front();
   std::vector<std::string> ids;
   for (const ReportRow& row : at.rows) ids.push_back(at.RowId(row));
-  for (const char* id : {"at/power-on/1999-2000/dos-date-on/y2k-off",
-                         "at/power-on/2000-leap-year/dos-date-off/y2k-on",
-                         "at/power-off/1999-12-31", "at/retention/2000-03-15",
-                         "at/leap-day/2001-02-29"}) {
+  for (const char* id :
+       {"at/power-on/1999-2000/dos-date-on/y2k-off",
+        "at/power-on/2000-leap-year/dos-date-off/y2k-on", "at/power-off/1999-12-31",
+        "at/retention/2000-03-15", "at/leap-day/2001-02-29"}) {
     EXPECT_THAT(ids, ::testing::Contains(id));
   }
 }
@@ -343,7 +348,8 @@ TEST(ReportFormatsTest, ARowsIdNamesItsKindTestAndOptions) {
 TEST(ReportFormatsTest, EveryFormatStartsWithTheVerdicts) {
   const Report& report = TwoProfiles();
   const std::string text = TextReport(report);
-  const size_t verdict = text.find("\n  the change to 2000 with the power off:  FAILS: at the next boot");
+  const size_t verdict =
+      text.find("\n  the change to 2000 with the power off:  FAILS: at the next boot");
   ASSERT_NE(verdict, std::string::npos) << text.substr(0, 2000);
   EXPECT_LT(text.find("at: classic AT"), verdict);
   EXPECT_LT(verdict, text.find("\nprofile "));
@@ -396,7 +402,8 @@ TEST(ReportFormatsTest, FailuresKeepOnlyTheFailingRowsInEveryFormat) {
   EXPECT_EQ(document["rowCount"].toInt(),
             static_cast<int>(report.profiles.size() * report.profiles.front().rows.size()))
       << "the counts are of every row";
-  EXPECT_EQ(document["profiles"][0]["verdicts"], ParsedJson(JsonReport(report))["profiles"][0]["verdicts"])
+  EXPECT_EQ(document["profiles"][0]["verdicts"],
+            ParsedJson(JsonReport(report))["profiles"][0]["verdicts"])
       << "the verdicts are of every row";
 
   const QString page = QString::fromStdString(HtmlReport(report, FailuresOnly()));
@@ -404,7 +411,8 @@ TEST(ReportFormatsTest, FailuresKeepOnlyTheFailingRowsInEveryFormat) {
   size_t detailRows = 0;
   while (!xml.atEnd()) {
     if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"tr" &&
-        xml.attributes().hasAttribute("id") && !xml.attributes().value("id").startsWith(u"verdicts-")) {
+        xml.attributes().hasAttribute("id") &&
+        !xml.attributes().value("id").startsWith(u"verdicts-")) {
       ++detailRows;
     }
   }
@@ -417,8 +425,8 @@ struct PageText {
   QString text;
   QStringList classes;  // innermost last
   QStringList elements;
-  QString title;        // the title attribute of the nearest element that has one
-  QString href;         // the link it is in
+  QString title;  // the title attribute of the nearest element that has one
+  QString href;   // the link it is in
 };
 
 std::vector<PageText> TextsOf(const QString& page) {
@@ -484,7 +492,8 @@ TEST(ReportFormatsTest, AGridCellNamesOnlyTheChecksThatFailed) {
     notChecked += unjudged;
   }
   EXPECT_EQ(cells, static_cast<int>(rows.size()));
-  EXPECT_GT(notChecked, 0) << "a machine whose DOS was not judged past 2099, every other clock right";
+  EXPECT_GT(notChecked, 0)
+      << "a machine whose DOS was not judged past 2099, every other clock right";
   EXPECT_TRUE(legend);
 }
 
@@ -496,7 +505,8 @@ TEST(ReportFormatsTest, NoDateOnThePageIsBrokenAcrossLines) {
     if (!text.text.contains(kDate) || text.elements.back() == u"style") continue;
     ++dates;
     const bool unbroken = text.classes.contains("value") || text.classes.contains("grid");
-    EXPECT_TRUE(unbroken) << text.text.toStdString() << " in " << text.elements.join(u'>').toStdString();
+    EXPECT_TRUE(unbroken) << text.text.toStdString() << " in "
+                          << text.elements.join(u'>').toStdString();
   }
   EXPECT_GT(dates, 100);
 }
@@ -505,9 +515,8 @@ TEST(ReportFormatsTest, NoDateOnThePageIsBrokenAcrossLines) {
 TEST(ReportFormatsTest, ThePageCountsRowsAsRows) {
   const Report& report = TwoProfiles();
   const std::vector<PageText> texts = TextsOf(QString::fromStdString(HtmlReport(report)));
-  const auto all = std::ranges::find_if(texts, [](const PageText& t) {
-    return t.text == u"all" && t.elements.back() == u"th";
-  });
+  const auto all = std::ranges::find_if(
+      texts, [](const PageText& t) { return t.text == u"all" && t.elements.back() == u"th"; });
   ASSERT_NE(all, texts.end());
   EXPECT_EQ(all[1].text.toInt(),
             static_cast<int>(report.profiles.size() * report.profiles.front().rows.size()));

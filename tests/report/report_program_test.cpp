@@ -276,7 +276,8 @@ TEST(ReportProgramTest, AFifoIsWrittenIntoNotReplaced) {
   const ProgramRun run = RunReport({"--output", path, "--profile", "at"});
   std::string got;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<size_t>(n));
   ::close(fifo);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_THAT(got, StartsWith("Rollover tests on 1 machine profile"));
@@ -335,8 +336,8 @@ TEST(ReportProgramTest, AFullStandardOutputNamesTheCause) {
       {"--help"}, {"--version"}, {"--list-profiles"}, {"--profile", "at"}};
   for (const QStringList& arguments : commands) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
-    const ProgramRun run =
-        RunReport(arguments, [](QProcess& p) { p.setStandardOutputFile(kFull, QIODevice::Append); });
+    const ProgramRun run = RunReport(
+        arguments, [](QProcess& p) { p.setStandardOutputFile(kFull, QIODevice::Append); });
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     EXPECT_THAT(run.err.toStdString(), HasSubstr("standard output: No space left on device"));
