@@ -220,14 +220,17 @@ TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
   }
 }
 
+constexpr const char* kOldReport = "an older report";
+
+bool WriteOldReport(const QString& path) {
+  QFile old(path);
+  return old.open(QIODevice::WriteOnly) && old.write(kOldReport) > 0;
+}
+
 TEST(ReportProgramTest, ThePageIsWrittenWholeOverTheOldFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("report.html");
-  {
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older report");
-  }
+  ASSERT_TRUE(WriteOldReport(path));
   const ProgramRun run = RunReport({"--format", "html", "--output", path, "--profile", "at"});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, "");
@@ -302,11 +305,7 @@ TEST(ReportProgramTest, ALinkKeepsPointingAtTheReplacedFile) {
   QTemporaryDir dir;
   const QString target = dir.filePath("report.txt");
   const QString link = dir.filePath("latest.txt");
-  {
-    QFile old(target);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older report");
-  }
+  ASSERT_TRUE(WriteOldReport(target));
   ASSERT_TRUE(QFile::link(target, link));
   const ProgramRun run = RunReport({"--output", link, "--profile", "at"});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -350,11 +349,7 @@ TEST(ReportProgramTest, AFullStandardOutputNamesTheCause) {
 TEST(ReportProgramTest, AFileThatDoesNotFitNamesTheCauseAndKeepsTheOldOne) {
   QTemporaryDir dir;
   const QString path = dir.filePath("report.json");
-  {
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older report");
-  }
+  ASSERT_TRUE(WriteOldReport(path));
   const ProgramRun run = RunReport({"--format", "json", "--output", path}, [](QProcess& p) {
     p.setChildProcessModifier([] {
       const rlimit limit{4096, 4096};
@@ -368,7 +363,7 @@ TEST(ReportProgramTest, AFileThatDoesNotFitNamesTheCauseAndKeepsTheOldOne) {
   EXPECT_THAT(run.err.toStdString(), ::testing::Not(HasSubstr("canceled")));
   QFile old(path);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-  EXPECT_EQ(old.readAll(), "an older report");
+  EXPECT_EQ(old.readAll(), kOldReport);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.json"});
 }
 
