@@ -21,6 +21,7 @@
 #include "report/report_formats.h"
 #include "report/report_machines.h"
 #include "report/report_run.h"
+#include "report/text_table.h"
 
 namespace kronvel::report {
 namespace {
@@ -170,6 +171,19 @@ TEST(ReportFormatsTest, NoTextLineIsWiderThanTheLimit) {
       EXPECT_LE(line.size(), kTextWidth) << line;
     }
   }
+}
+
+// A long line is broken between words, its further lines indented, and
+// nothing is lost: the spaces inside a line stay as they were.
+TEST(ReportFormatsTest, ALongLineIsBrokenBetweenWords) {
+  const std::string text = "title:   one two three four five six seven";
+  const std::string wrapped = Wrapped(text, 2, 11, 20);
+  EXPECT_EQ(wrapped,
+            "  title:   one two\n"
+            "           three\n"
+            "           four five\n"
+            "           six seven\n");
+  EXPECT_EQ(Wrapped("short", 4, 6, 20), "    short\n");
 }
 
 // The classic AT off over the change of century: each clock's reason on a
