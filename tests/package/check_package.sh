@@ -166,6 +166,16 @@ else
   sed 's/^/        /' "$scratch/report.err" >&2
 fi
 
+# Its JSON follows the schema the package installs beside it.
+if "${run_env[@]}" "$root/usr/bin/kronvel-report" --format json --profile at > "$scratch/report.json" &&
+  python3 -c 'import json, sys, jsonschema
+jsonschema.Draft202012Validator(json.load(open(sys.argv[1]))).validate(json.load(open(sys.argv[2])))' \
+    "$root/usr/share/kronvel/report.schema.json" "$scratch/report.json"; then
+  pass "kronvel-report's JSON follows the installed schema"
+else
+  fail "kronvel-report's JSON does not follow usr/share/kronvel/report.schema.json"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "package check: $failures failed" >&2
   exit 1
