@@ -63,7 +63,8 @@ const bool kRegistered = [] {
   const std::pair<const char*, Kind> kinds[] = {{"power-on", PowerOnRollovers},
                                                 {"power-off", PowerOffRollovers},
                                                 {"retention", DatesKept},
-                                                {"leap-day", LeapDays}};
+                                                {"leap-day", LeapDays},
+                                                {"midnight", Midnights}};
   for (const auto& [name, kind] : kinds) {
     benchmark::RegisterBenchmark((std::string("BM_ReportKind/") + name).c_str(), BM_ReportKind,
                                  kind)

@@ -107,17 +107,33 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
       config.post = PostRule::kRepairCentury;
     } else if (value == "year-range") {
       config.post = PostRule::kYearRange;
+    } else if (value == "century-19") {
+      config.post = PostRule::kCentury19;
     } else {
-      return Error(key, "\"none\", \"repair\" or \"year-range\"", value);
+      return Error(key, "\"none\", \"repair\", \"year-range\" or \"century-19\"", value);
     }
   } else if (key == "dos-boot") {
-    const auto map = ParseChoice(value, "as-read", "map");
-    if (!map) return Error(key, "\"as-read\" or \"map\"", value);
-    config.dosBoot = *map ? DosBootRule::kMapNineteens : DosBootRule::kAsRead;
+    if (value == "as-read") {
+      config.dosBoot = DosBootRule::kAsRead;
+    } else if (value == "map") {
+      config.dosBoot = DosBootRule::kMapNineteens;
+    } else if (value == "repair-1900") {
+      config.dosBoot = DosBootRule::kRepair1900;
+    } else {
+      return Error(key, "\"as-read\", \"map\" or \"repair-1900\"", value);
+    }
   } else if (key == "century") {
-    const auto chip = ParseChoice(value, "ram", "chip");
-    if (!chip) return Error(key, "\"ram\" or \"chip\"", value);
-    config.century = *chip ? CenturyMode::kChip : CenturyMode::kRam;
+    if (value == "ram") {
+      config.century = CenturyMode::kRam;
+    } else if (value == "chip") {
+      config.century = CenturyMode::kChip;
+    } else if (value == "counter") {
+      config.century = CenturyMode::kCounter;
+    } else if (value == "ram-37h") {
+      config.century = CenturyMode::kRam37h;
+    } else {
+      return Error(key, "\"ram\", \"chip\", \"counter\" or \"ram-37h\"", value);
+    }
   } else if (key == "power") {
     if (value == "none") {
       config.power.reset();
@@ -231,6 +247,10 @@ MachineTraits ResolveTraits(const MachineConfig& config, const MachineTraits& ba
   if (config.dosBoot) traits.dosBoot = *config.dosBoot;
   if (config.daylightSavingSpring) traits.daylightSavingSpring = *config.daylightSavingSpring;
   if (config.dos) traits.dos = *config.dos;
+  if (config.biosDateRead) traits.biosDateRead = *config.biosDateRead;
+  if (config.dosMidnight) traits.dosMidnight = *config.dosMidnight;
+  if (config.setupYears) traits.setupYears = *config.setupYears;
+  if (config.setupEpoch) traits.setupEpoch = *config.setupEpoch;
   return traits;
 }
 

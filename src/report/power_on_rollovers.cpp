@@ -43,12 +43,14 @@ CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
   CheckResult result{.verdict = Verdict::kPass,
                      .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
                      .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
-                     .reason = {}, .reasonCode = {}};
+                     .reason = {},
+                     .reasonCode = {}};
   for (const CheckResult* clock : {&dos, &rtc}) {
     if (clock->verdict == Verdict::kPass) continue;
     result.verdict = Verdict::kFail;
     if (!result.reason.empty()) result.reason += "; ";
     result.reason += "after Restore " + clock->reason;
+    result.reasonCode = "restore-left-clock-wrong";
   }
   return result;
 }

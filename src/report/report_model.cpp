@@ -54,6 +54,8 @@ std::string_view TestKindTitle(TestKind kind) {
       return "date kept";
     case TestKind::kLeapDay:
       return "leap day";
+    case TestKind::kMidnight:
+      return "midnight";
   }
   return {};
 }
@@ -68,6 +70,8 @@ std::string_view TestKindKey(TestKind kind) {
       return "retention";
     case TestKind::kLeapDay:
       return "leap-day";
+    case TestKind::kMidnight:
+      return "midnight";
   }
   return {};
 }

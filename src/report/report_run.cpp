@@ -21,6 +21,7 @@ ProfileReport RunProfile(const ReportMachine& machine) {
   Append(report.rows, PowerOffRollovers(machine));
   Append(report.rows, DatesKept(machine));
   Append(report.rows, LeapDays(machine));
+  Append(report.rows, Midnights(machine));
   return report;
 }
 

@@ -7,7 +7,7 @@
 
 namespace kronvel::report {
 
-// The four kinds of test on one machine, each machine of a kind fresh from
+// The kinds of test on one machine, each machine of a kind fresh from
 // kMachineStart on virtual time.
 
 // Through the program's own main window, driven as a user would, for each of
@@ -28,5 +28,11 @@ std::vector<ReportRow> DatesKept(const ReportMachine& machine);
 // Leap days set through DOS and through the BIOS; a day that does not exist
 // refused by DOS, every clock left on the real date.
 std::vector<ReportRow> LeapDays(const ReportMachine& machine);
+
+// Midnights: the machine over two midnights with nobody asking DOS, and a
+// program taking INT 1Ah 00h's report at midnight; on the bare machine, and
+// with the program's window running, which passes each report on to DOS.
+// Needs a QApplication.
+std::vector<ReportRow> Midnights(const ReportMachine& machine);
 
 }  // namespace kronvel::report

@@ -89,8 +89,8 @@ TEST_P(PowerOffRollover, ShowsWhatTheProfilesRulesGive) {
 constexpr std::string_view k1999 = "1999-12-31", k2000Leap = "2000-02-28", k2000End = "2000-12-31",
                            k2004Leap = "2004-02-28", k2099 = "2099-12-31";
 
-// The year-range BIOS rewrites the year already at the first power-on, so its
-// machines start in 2095 and count that year's calendar (not leap).
+// The year-range BIOS raises a year below 94 already at the first power-on, so
+// its machines start in 2094 and count that year's calendar (not leap).
 INSTANTIATE_TEST_SUITE_P(
     Profiles, PowerOffRollover,
     ::testing::Values(
@@ -109,23 +109,35 @@ INSTANTIATE_TEST_SUITE_P(
         RolloverCase{"bios-repair", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
         RolloverCase{"bios-repair", k2004Leap, "2004-02-29", "2004-02-29", "2004-02-29"},
         RolloverCase{"bios-repair", k2099, "2000-01-01", "2000-01-01", "2000-01-01"},
-        RolloverCase{"year-range", k1999, "1995-01-01", "1995-01-01", "1995-01-01"},
-        RolloverCase{"year-range", k2000Leap, "2095-03-01", "2095-03-01", "2095-03-01"},
-        RolloverCase{"year-range", k2000End, "2096-01-01", "2096-01-01", "2096-01-01"},
-        RolloverCase{"year-range", k2004Leap, "2095-03-01", "2095-03-01", "2095-03-01"},
-        RolloverCase{"year-range", k2099, "2095-01-01", "2095-01-01", "2095-01-01"},
+        RolloverCase{"year-range", k1999, "1994-01-01", "1994-01-01", "1994-01-01"},
+        RolloverCase{"year-range", k2000Leap, "2094-03-01", "2094-03-01", "2094-03-01"},
+        RolloverCase{"year-range", k2000End, "2095-01-01", "2095-01-01", "2095-01-01"},
+        RolloverCase{"year-range", k2004Leap, "2094-03-01", "2094-03-01", "2094-03-01"},
+        RolloverCase{"year-range", k2099, "2094-01-01", "2094-01-01", "2094-01-01"},
+        // The chip loads its fixed 20 at 99 -> 00: 2100 is 2000 again.
         RolloverCase{"chip-century", k1999, "2000-01-01", "2000-01-01", "2000-01-01"},
         RolloverCase{"chip-century", k2000Leap, "2000-02-29", "2000-02-29", "2000-02-29"},
         RolloverCase{"chip-century", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
         RolloverCase{"chip-century", k2004Leap, "2004-02-29", "2004-02-29", "2004-02-29"},
-        RolloverCase{"chip-century", k2099, "2100-01-01", "2100-01-01", "1980-01-04"},
+        RolloverCase{"chip-century", k2099, "2000-01-01", "2000-01-01", "2000-01-01"},
         RolloverCase{"counting", k1999, "1900-01-01", "1900-01-01", "2000-01-01"},
         RolloverCase{"counting", k2000Leap, "2000-02-29", "2000-02-29", "2000-02-29"},
         RolloverCase{"counting", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
         RolloverCase{"counting", k2004Leap, "2004-02-29", "2004-02-29", "2004-02-29"},
         RolloverCase{"counting", k2099, "2000-01-01", "2000-01-01", "2000-01-01"},
-        // The chipset carries 2099 into 2100; the repair (a year below 80 is
-        // 20xx) takes it back to 2000.
+        // The BIOS returns century 20 for a low year; the RTC keeps 19.
+        RolloverCase{"returned-fix", k1999, "1900-01-01", "2000-01-01", "2000-01-01"},
+        RolloverCase{"returned-fix", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
+        // Back to 19 at every boot.
+        RolloverCase{"revert-1900", k1999, "1900-01-01", "1900-01-01", "1980-01-04"},
+        RolloverCase{"revert-1900", k2000End, "1901-01-01", "1901-01-01", "1980-01-04"},
+        // The ports' 32h holds the configuration checksum (00 with no configuration).
+        RolloverCase{"century-37h", k1999, "0000-01-01", "1900-01-01", "1980-01-04"},
+        RolloverCase{"century-37h", k2000End, "0001-01-01", "2001-01-01", "2001-01-01"},
+        // Exactly 1900 is repaired at boot, and written back.
+        RolloverCase{"os-repair", k1999, "2000-01-01", "2000-01-01", "2000-01-01"},
+        RolloverCase{"os-repair", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
+        RolloverCase{"early-at", k1999, "1900-01-01", "1900-01-01", "1980-01-04"},
         RolloverCase{"y2k-ready", k1999, "2000-01-01", "2000-01-01", "2000-01-01"},
         RolloverCase{"y2k-ready", k2000Leap, "2000-02-29", "2000-02-29", "2000-02-29"},
         RolloverCase{"y2k-ready", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
@@ -163,7 +175,8 @@ TEST(PowerOffRollover, TableOfEveryProfile) {
 }
 
 // A date whose day and month are not 01, set through DOS, kept over a power
-// cycle: every profile keeps it but the year-range BIOS, which rewrites 2000.
+// cycle: every profile keeps it but the year-range BIOS, which raises the year
+// 00 to 94, and the early AT, whose DOS never wrote it to the RTC.
 struct RetentionCase {
   std::string_view profile;
   std::string_view dos;  // after the power cycle
@@ -189,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Profiles, DateRetention,
                          ::testing::Values(RetentionCase{"at", "2000-03-15"},
                                            RetentionCase{"post-repair", "2000-03-15"},
                                            RetentionCase{"bios-repair", "2000-03-15"},
-                                           RetentionCase{"year-range", "2095-03-15"},
+                                           RetentionCase{"year-range", "2094-03-15"},
+                                           RetentionCase{"early-at", "1999-06-01"},
                                            RetentionCase{"chip-century", "2000-03-15"},
                                            RetentionCase{"counting", "2000-03-15"},
                                            RetentionCase{"y2k-ready", "2000-03-15"}),
