@@ -180,7 +180,8 @@ Why DosWhy(const FailFacts& f) {
     const bool tookIt = DateText(f.shown) == taken;
     if (tookIt) {
       std::string text = "DOS took the BIOS's date " + taken + " at boot";
-      if (r && r->writtenThroughDos && r->written && DateText(*r->written) != taken) {
+      if (r && r->writtenThroughDos && r->written &&
+          DateText(*r->written) != BytesDate(boot->beforeSelfTest)) {
         return {text + ": the date set through DOS (" + DateText(*r->written) +
                     ") never reached the RTC",
                 "dos-date-not-in-rtc"};
