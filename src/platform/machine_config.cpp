@@ -88,6 +88,41 @@ std::optional<bool> ParseChoice(std::string_view s, std::string_view no, std::st
   return std::nullopt;
 }
 
+// A trait's values as the settings name them.
+template <typename Trait>
+struct Word {
+  std::string_view word;
+  Trait value;
+};
+constexpr Word<CenturyMode> kCenturyWords[] = {{"ram", CenturyMode::kRam},
+                                               {"chip", CenturyMode::kChip},
+                                               {"counter", CenturyMode::kCounter},
+                                               {"ram-37h", CenturyMode::kRam37h}};
+constexpr Word<PostRule> kPostWords[] = {{"none", PostRule::kNone},
+                                         {"repair", PostRule::kRepairCentury},
+                                         {"year-range", PostRule::kYearRange},
+                                         {"century-19", PostRule::kCentury19}};
+constexpr Word<DosBootRule> kDosBootWords[] = {{"as-read", DosBootRule::kAsRead},
+                                               {"map", DosBootRule::kMapNineteens},
+                                               {"repair-1900", DosBootRule::kRepair1900}};
+
+// One of the words into `out`, or an error that lists them: "a", "b" or "c".
+template <typename Trait, size_t N>
+std::optional<MachineConfigError> ParseWord(std::string_view key, std::string_view value,
+                                            const Word<Trait> (&words)[N],
+                                            std::optional<Trait>& out) {
+  std::string accepts;
+  for (size_t i = 0; i < N; ++i) {
+    if (words[i].word == value) {
+      out = words[i].value;
+      return std::nullopt;
+    }
+    if (i > 0) accepts += i + 1 == N ? " or " : ", ";
+    accepts += "\"" + std::string{words[i].word} + "\"";
+  }
+  return Error(key, accepts, value);
+}
+
 std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view key,
                                         std::string_view value) {
   if (key == "start") {
@@ -101,39 +136,11 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
     config.profile = FindMachineProfile(value);
     if (!config.profile) return Error(key, "one of " + MachineProfileNames(), value);
   } else if (key == "post") {
-    if (value == "none") {
-      config.post = PostRule::kNone;
-    } else if (value == "repair") {
-      config.post = PostRule::kRepairCentury;
-    } else if (value == "year-range") {
-      config.post = PostRule::kYearRange;
-    } else if (value == "century-19") {
-      config.post = PostRule::kCentury19;
-    } else {
-      return Error(key, "\"none\", \"repair\", \"year-range\" or \"century-19\"", value);
-    }
+    return ParseWord(key, value, kPostWords, config.post);
   } else if (key == "dos-boot") {
-    if (value == "as-read") {
-      config.dosBoot = DosBootRule::kAsRead;
-    } else if (value == "map") {
-      config.dosBoot = DosBootRule::kMapNineteens;
-    } else if (value == "repair-1900") {
-      config.dosBoot = DosBootRule::kRepair1900;
-    } else {
-      return Error(key, "\"as-read\", \"map\" or \"repair-1900\"", value);
-    }
+    return ParseWord(key, value, kDosBootWords, config.dosBoot);
   } else if (key == "century") {
-    if (value == "ram") {
-      config.century = CenturyMode::kRam;
-    } else if (value == "chip") {
-      config.century = CenturyMode::kChip;
-    } else if (value == "counter") {
-      config.century = CenturyMode::kCounter;
-    } else if (value == "ram-37h") {
-      config.century = CenturyMode::kRam37h;
-    } else {
-      return Error(key, "\"ram\", \"chip\", \"counter\" or \"ram-37h\"", value);
-    }
+    return ParseWord(key, value, kCenturyWords, config.century);
   } else if (key == "power") {
     if (value == "none") {
       config.power.reset();
