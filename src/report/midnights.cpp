@@ -3,7 +3,6 @@
 // at midnight, each on the bare machine and with the program's window running.
 #include <chrono>
 
-#include "clock/clock_readers.h"
 #include "clock/clock_writers.h"
 #include "platform/emulated_pc.h"
 #include "platform/services.h"
