@@ -119,10 +119,14 @@ MachineConfig ProgramRun::RandomMachine() {
   // Any machine of the table, now and then with a trait of its own.
   config.profile =
       &kMachineProfiles[static_cast<size_t>(MachineUniform(0, kMachineProfiles.size() - 1))];
-  const CenturyMode century = Chance(0.5) ? CenturyMode::kChip : CenturyMode::kRam;
+  constexpr std::array kCenturies{CenturyMode::kRam, CenturyMode::kChip, CenturyMode::kCounter,
+                                  CenturyMode::kRam37h};
+  const CenturyMode century = kCenturies[static_cast<size_t>(Uniform(0, kCenturies.size() - 1))];
   const MidnightReport midnight = Chance(0.5) ? MidnightReport::kCount : MidnightReport::kFlag;
+  const DosMidnight dosMidnight = Chance(0.5) ? DosMidnight::kCount : DosMidnight::kFlag;
   if (MachineChance(0.2)) config.century = century;
   if (MachineChance(0.2)) config.midnight = midnight;
+  if (MachineChance(0.2)) config.dosMidnight = dosMidnight;
   const int power = Uniform(0, 4);
   if (power == 0) {
     config.power.reset();
