@@ -60,11 +60,12 @@ const bool kRegistered = [] {
                                  BM_ReportProfile, machine)
         ->Unit(benchmark::kMillisecond);
   }
-  const std::pair<const char*, Kind> kinds[] = {{"power-on", PowerOnRollovers},
-                                                {"power-off", PowerOffRollovers},
-                                                {"retention", DatesKept},
-                                                {"leap-day", LeapDays},
-                                                {"midnight", Midnights}};
+  const std::pair<const char*, Kind> kinds[] = {
+      {"power-on", [](const ReportMachine& machine) { return PowerOnRollovers(machine); }},
+      {"power-off", PowerOffRollovers},
+      {"retention", DatesKept},
+      {"leap-day", LeapDays},
+      {"midnight", [](const ReportMachine& machine) { return Midnights(machine); }}};
   for (const auto& [name, kind] : kinds) {
     benchmark::RegisterBenchmark((std::string("BM_ReportKind/") + name).c_str(), BM_ReportKind,
                                  kind)

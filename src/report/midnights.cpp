@@ -83,10 +83,8 @@ ReportRow OnTheBareMachine(const ReportMachine& machine, bool programTakesReport
 
 // The same with the window running: its timer reads the tick count about
 // once a second and passes each midnight's report on to DOS.
-std::vector<ReportRow> WithTheWindow(const ReportMachine& machine) {
-  WindowSession session(machine.config);
+std::vector<ReportRow> WithTheWindow(WindowSession& session, const ReportMachine& machine) {
   std::vector<ReportRow> rows;
-  if (!session.ShowAndPaint()) return rows;
   EmulatedPc& pc = session.Machine();
   const ClockDate day = StartDay(machine);
 
@@ -112,8 +110,14 @@ std::vector<ReportRow> WithTheWindow(const ReportMachine& machine) {
 }  // namespace
 
 std::vector<ReportRow> Midnights(const ReportMachine& machine) {
+  WindowSession session(machine.config);
+  ShowTheWindow(session);
+  return Midnights(session, machine);
+}
+
+std::vector<ReportRow> Midnights(WindowSession& session, const ReportMachine& machine) {
   std::vector<ReportRow> rows{OnTheBareMachine(machine, false), OnTheBareMachine(machine, true)};
-  for (ReportRow& row : WithTheWindow(machine)) rows.push_back(std::move(row));
+  for (ReportRow& row : WithTheWindow(session, machine)) rows.push_back(std::move(row));
   return rows;
 }
 

@@ -4,6 +4,7 @@
 
 #include "report/report_machines.h"
 #include "report/report_model.h"
+#include "report/window_session.h"
 
 namespace kronvel::report {
 
@@ -16,6 +17,12 @@ namespace kronvel::report {
 // brings DOS and the RTC back to the real date and time. Needs a QApplication.
 // Throws std::runtime_error when the window system never paints the window.
 std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine);
+// The same in a window already shown, fresh from the machine's power-on.
+std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const ReportMachine& machine);
+
+// Shows the session's window and lets the window system paint it; throws
+// std::runtime_error when it never asks.
+void ShowTheWindow(WindowSession& session);
 
 // The RTC set through the BIOS to 23:59:50 before each critical date, the
 // machine off for 60 s and on: DOS, the RTC at its ports and the BIOS after
@@ -34,5 +41,7 @@ std::vector<ReportRow> LeapDays(const ReportMachine& machine);
 // with the program's window running, which passes each report on to DOS.
 // Needs a QApplication.
 std::vector<ReportRow> Midnights(const ReportMachine& machine);
+// The same with the window of a session already shown, whatever it ran before.
+std::vector<ReportRow> Midnights(WindowSession& session, const ReportMachine& machine);
 
 }  // namespace kronvel::report
