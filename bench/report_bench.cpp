@@ -84,10 +84,12 @@ const bool kRegistered = [] {
                                  format)
         ->Unit(benchmark::kMillisecond);
   }
-  const std::pair<const char*, Kind> kinds[] = {{"power-on", PowerOnRollovers},
-                                                {"power-off", PowerOffRollovers},
-                                                {"retention", DatesKept},
-                                                {"leap-day", LeapDays}};
+  const std::pair<const char*, Kind> kinds[] = {
+      {"power-on", [](const ReportMachine& machine) { return PowerOnRollovers(machine); }},
+      {"power-off", PowerOffRollovers},
+      {"retention", DatesKept},
+      {"leap-day", LeapDays},
+      {"midnight", [](const ReportMachine& machine) { return Midnights(machine); }}};
   for (const auto& [name, kind] : kinds) {
     benchmark::RegisterBenchmark((std::string("BM_ReportKind/") + name).c_str(), BM_ReportKind,
                                  kind)

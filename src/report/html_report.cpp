@@ -424,9 +424,10 @@ void ProfileDetails(QXmlStreamWriter& xml, const ProfileReport& profile, bool fa
   Element(xml, "h2", Q(profile.profile.name) + ": " + Q(profile.profile.description), heading);
   QStringList traits;
   for (const auto& [name, value] : profile.profile.traits) traits << Q(name) + "=" + Q(value);
-  QXmlStreamAttributes traitsClass;
-  traitsClass.append("class", "traits");
-  Element(xml, "p", traits.join(u' '), traitsClass);
+  xml.writeStartElement("p");
+  xml.writeAttribute("class", "traits");
+  TextWithDates(xml, traits.join(u' '));
+  xml.writeEndElement();
   if (failuresOnly && std::ranges::none_of(profile.rows, &ReportRow::Failed)) {
     Element(xml, "p", "No row failed.");
     return;

@@ -8,7 +8,8 @@ namespace kronvel::report {
 using namespace std::chrono;
 
 CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant truth,
-                         nanoseconds tolerance, const std::optional<ClockReading>& rtc) const {
+                         nanoseconds tolerance, const std::optional<ClockReading>& rtc,
+                         const RowReadings* readings) const {
   // The true time at the reading's own resolution: a clock shown to the
   // second is compared with the true second it is in.
   const bool toHundredths = tolerance < kToTheSecond;
@@ -32,6 +33,7 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
     result.verdict = Verdict::kNotChecked;
     result.reason = "DOS not judged: no DOS holds " + DateText(trueReading) +
                     " (its calendar runs from 1980 to 2099)";
+    result.reasonCode = "no-dos-date";
     return result;
   }
   const std::optional<LocalInstant> instant = shown.Instant();
@@ -41,12 +43,15 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
     return result;
   }
   result.verdict = Verdict::kFail;
-  result.reason = FailReason({.check = check,
-                              .kind = kind_,
-                              .shown = shown,
-                              .truth = trueReading,
-                              .rtc = rtc,
-                              .traits = traits_});
+  FailReasonText reason = FailReason({.check = check,
+                                      .kind = kind_,
+                                      .shown = shown,
+                                      .truth = trueReading,
+                                      .rtc = rtc,
+                                      .century = traits_.century,
+                                      .readings = readings});
+  result.reason = std::move(reason.text);
+  result.reasonCode = std::move(reason.code);
   return result;
 }
 

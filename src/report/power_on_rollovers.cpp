@@ -54,6 +54,7 @@ CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
     result.verdict = Verdict::kFail;
     if (!result.reason.empty()) result.reason += "; ";
     result.reason += "after Restore " + clock->reason;
+    result.reasonCode = "restore-left-clock-wrong";
   }
   return result;
 }
@@ -95,11 +96,19 @@ ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& 
 
 }  // namespace
 
-std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
-  WindowSession session(machine.config);
+void ShowTheWindow(WindowSession& session) {
   if (!session.ShowAndPaint()) {
     throw std::runtime_error("the window system never asked the main window to paint");
   }
+}
+
+std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
+  WindowSession session(machine.config);
+  ShowTheWindow(session);
+  return PowerOnRollovers(session, machine);
+}
+
+std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const ReportMachine& machine) {
   session.SetReadBios(true);  // the BIOS rows are shown only on request
   const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
   const Judge judge(TestKind::kPowerOn, machine.traits);

@@ -30,9 +30,21 @@ struct Topic {
 
 Topic TopicOf(const ReportRow& row) {
   constexpr int kLeapDays = 1'000'000;
+  constexpr int kLaterTopics = 2'000'000;
   const TestAct act = ActOf(row.kind);
   const std::optional<ClockReading> truth = TrueDate(row);
-  if (act == TestAct::kSetsALeapDay || (truth && truth->month == 2 && truth->day == 29)) {
+  // The day after 28 February is a leap day's test too: 29 February or 1 March.
+  const bool afterTheTwentyEighth =
+      truth && ((truth->month == 2 && truth->day == 29) || (truth->month == 3 && truth->day == 1));
+  if (act == TestAct::kSetsALeapDay || afterTheTwentyEighth) {
+    // A century year that is no leap year is a question of its own: chips
+    // that take every fourth year as leap get it wrong, and nothing else.
+    if (truth && truth->year % 100 == 0 && truth->year % 400 != 0) {
+      const std::string year = std::to_string(truth->year);
+      return {.key = "no-leap-day-" + year,
+              .title = "no 29 February in " + year,
+              .order = kLeapDays + truth->year};
+    }
     return {.key = "leap-days", .title = "leap days", .order = kLeapDays};
   }
   const bool overMidnight = act == TestAct::kOnOverMidnight || act == TestAct::kOffOverMidnight;
@@ -43,7 +55,10 @@ Topic TopicOf(const ReportRow& row) {
             .title = "the change to " + year + (on ? " with the power on" : " with the power off"),
             .order = truth->year * 2 + (on ? 0 : 1)};
   }
-  return {.key = "other-dates", .title = "every other date", .order = kLeapDays + 1};
+  if (act == TestAct::kRunsOverMidnights) {
+    return {.key = "midnights", .title = "days over midnights", .order = kLaterTopics};
+  }
+  return {.key = "other-dates", .title = "every other date", .order = kLaterTopics + 1};
 }
 
 std::string Joined(const std::vector<std::string>& parts, const char* last) {

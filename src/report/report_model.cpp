@@ -55,6 +55,8 @@ std::string_view TestKindTitle(TestKind kind) {
       return "date kept";
     case TestKind::kLeapDay:
       return "leap day";
+    case TestKind::kMidnight:
+      return "midnight";
   }
   return {};
 }
@@ -69,6 +71,8 @@ std::string_view TestKindKey(TestKind kind) {
       return "retention";
     case TestKind::kLeapDay:
       return "leap-day";
+    case TestKind::kMidnight:
+      return "midnight";
   }
   return {};
 }
@@ -83,6 +87,8 @@ TestAct ActOf(TestKind kind) {
       return TestAct::kKeepsADate;
     case TestKind::kLeapDay:
       return TestAct::kSetsALeapDay;
+    case TestKind::kMidnight:
+      return TestAct::kRunsOverMidnights;
   }
   return TestAct::kKeepsADate;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/start_up_record.h"
 #include "report/clock_reading.h"
 
 namespace kronvel::report {
@@ -53,20 +54,39 @@ inline bool Unjudged(const CheckResult& result) {
   return result.verdict == Verdict::kNotChecked && !result.reason.empty();
 }
 
-// The four kinds of test, in the order of the report.
-enum class TestKind { kPowerOn, kPowerOff, kRetention, kLeapDay };
-inline constexpr std::array<TestKind, 4> kTestKinds{TestKind::kPowerOn, TestKind::kPowerOff,
-                                                    TestKind::kRetention, TestKind::kLeapDay};
+// The kinds of test, in the order of the report.
+enum class TestKind { kPowerOn, kPowerOff, kRetention, kLeapDay, kMidnight };
+inline constexpr std::array<TestKind, 5> kTestKinds{TestKind::kPowerOn, TestKind::kPowerOff,
+                                                    TestKind::kRetention, TestKind::kLeapDay,
+                                                    TestKind::kMidnight};
 
 std::string_view TestKindTitle(TestKind kind);  // "power-on rollover", ...
-std::string_view TestKindKey(TestKind kind);    // "power-on", "power-off", "retention", "leap-day"
+// "power-on", "power-off", "retention", "leap-day", "midnight"
+std::string_view TestKindKey(TestKind kind);
+
+// What the row's test did and what the machine did with it, beside what the
+// clocks showed: the facts its reasons are worked out from.
+struct RowReadings {
+  // The date and time the test set, and whether it set them through DOS
+  // (otherwise through the BIOS).
+  std::optional<ClockReading> written;
+  bool writtenThroughDos = false;
+  // The power-on the clocks were read after.
+  std::optional<StartUpRecord> startUp;
+  // Over midnights: how many passed, DOS's date before them, and the days
+  // another program's INT 1Ah 00h reported before DOS could.
+  std::optional<int> midnights;
+  std::optional<ClockReading> dosBefore;
+  int reportTaken = 0;
+};
 
 // What a test of a kind puts the machine through, as the verdicts group it.
 enum class TestAct {
-  kOnOverMidnight,   // running while the date changes
-  kOffOverMidnight,  // switched off while the date changes, judged after the boot
-  kKeepsADate,       // a date set, a power cycle that crosses no midnight
-  kSetsALeapDay,     // a 29 February set, or refused where it does not exist
+  kOnOverMidnight,     // running while the date changes
+  kOffOverMidnight,    // switched off while the date changes, judged after the boot
+  kKeepsADate,         // a date set, a power cycle that crosses no midnight
+  kSetsALeapDay,       // a 29 February set, or refused where it does not exist
+  kRunsOverMidnights,  // on over midnights with nobody, or another program, asking DOS
 };
 TestAct ActOf(TestKind kind);
 
@@ -77,6 +97,7 @@ struct ReportRow {
   std::optional<bool> changeDosDate;
   std::optional<bool> year2000Correction;
   std::array<CheckResult, kChecks.size()> checks;
+  RowReadings readings;
 
   CheckResult& operator[](Check check) { return checks[static_cast<std::size_t>(check)]; }
   const CheckResult& operator[](Check check) const {

@@ -17,10 +17,14 @@ void Append(std::vector<ReportRow>& rows, std::vector<ReportRow> more) {
 
 ProfileReport RunProfile(const ReportMachine& machine) {
   ProfileReport report{.profile = machine.summary, .rows = {}};
-  Append(report.rows, PowerOnRollovers(machine));
+  // One window for the profile: the midnights follow the rollovers in it.
+  WindowSession session(machine.config);
+  ShowTheWindow(session);
+  Append(report.rows, PowerOnRollovers(session, machine));
   Append(report.rows, PowerOffRollovers(machine));
   Append(report.rows, DatesKept(machine));
   Append(report.rows, LeapDays(machine));
+  Append(report.rows, Midnights(session, machine));
   return report;
 }
 

@@ -203,7 +203,10 @@ TEST(ReportFormatsTest, AFailingRowsReasonsStandUnderItWithTheTrueValue) {
               ::testing::StartsWith("    RTC shows 1900-01-01, true 2000-01-01 00:00:50: "));
   EXPECT_THAT(row[3],
               ::testing::StartsWith("    BIOS shows 1900-01-01, true 2000-01-01 00:00:50: "));
-  EXPECT_THAT(row[4], ::testing::StartsWith("at ")) << "the next row, a pass, has no reason";
+  const auto next =
+      std::find_if(row + 1, lines.end(), [](const std::string& l) { return !l.starts_with(' '); });
+  ASSERT_NE(next, lines.end());
+  EXPECT_THAT(*next, ::testing::StartsWith("at ")) << "the next row, a pass, has no reason";
 }
 
 CheckResult Failed(const char* shown, const char* expected, const char* reason) {
@@ -476,7 +479,29 @@ std::vector<PageText> TextsOf(const QString& page) {
 // row with a check that could not be judged and no fail has a colour and
 // words of its own, which the legend explains.
 TEST(ReportFormatsTest, AGridCellNamesOnlyTheChecksThatFailed) {
-  const Report& report = AllProfiles();
+  Report report = AllProfiles();
+  // No profile's RTC gets through 2100 right, so a row of a machine whose
+  // DOS was not judged past 2099 and whose other clocks were right is made
+  // from the first one whose DOS was not judged.
+  ReportRow unjudgedDos;
+  for (const ReportRow& row : report.profiles.front().rows) {
+    if (Unjudged(row[Check::kDos])) unjudgedDos = row;
+  }
+  ASSERT_TRUE(Unjudged(unjudgedDos[Check::kDos]));
+  for (Check clock : {Check::kRtc, Check::kBios}) {
+    CheckResult& right = unjudgedDos[clock];
+    right = {.verdict = Verdict::kPass,
+             .shown = right.expected,
+             .expected = right.expected,
+             .reason = {},
+             .reasonCode = {},
+             .shownAt = right.expectedAt,
+             .expectedAt = right.expectedAt,
+             .toHundredths = false,
+             .parts = {}};
+  }
+  unjudgedDos.test = "2099-12-31 right";
+  report.profiles.front().rows.push_back(unjudgedDos);
   std::map<std::string, const ReportRow*> rows;
   for (const ProfileReport& profile : report.profiles) {
     for (const ReportRow& row : profile.rows) rows["#" + profile.RowId(row)] = &row;
