@@ -83,6 +83,9 @@ class EmulatedPc final : public Pc {
   std::chrono::year_month_day dosDate() const { return std::chrono::year_month_day{dos_.date()}; }
   std::optional<uint8_t> powerState() const { return power_.state(time_.Now()); }
   std::chrono::nanoseconds sincePowerOn() const { return time_.Now(); }
+  // Cmos() describes the machine's time, which a burst of polls runs ahead of
+  // the time source by this much.
+  std::chrono::nanoseconds aheadOfTimeSource() const { return time_.AheadOfSource(); }
 
   // Faults, settable while the machine runs.
   void setUpdateFlagStuck(bool stuck) { chip_.SetUpdateFlagStuck(stuck); }
