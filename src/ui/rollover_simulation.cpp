@@ -126,11 +126,11 @@ void StartSimulation() {
   GetDosTime(pc, SavedDosTime);
   // Before the first write: with the date, DOS 3.3 writes its own time too.
   const std::optional<int> realSecond = ReadRtcSecondOfDay(pc);
-  testTimeline = realSecond ? std::optional<RtcTimeline>{RtcTimeline{
-                                  .realSecond = *realSecond,
-                                  .testSecond = TestTime.Hour * 3600 + TestTime.Minute * 60 +
-                                                TestTime.Second}}
-                            : std::nullopt;
+  testTimeline =
+      realSecond ? std::optional<RtcTimeline>{RtcTimeline{
+                       .realSecond = *realSecond,
+                       .testSecond = TestTime.Hour * 3600 + TestTime.Minute * 60 + TestTime.Second}}
+                 : std::nullopt;
   const ClockDate testDate = TestDates[static_cast<size_t>(TestIndex)];
   SetBiosDate(pc, testDate);
   if (ChangeDosAtStart) SetDosDate(pc, testDate);

@@ -163,7 +163,8 @@ TEST_P(RolloverTest,
 
   machine.trace().clearTrace();
   machine.Second();
-  std::vector<std::string> start = {"int 21h/2Ah", "int 21h/2Ch", "int 1Ah/05h"};
+  // The RTC's real time is read before the first write, for the restore.
+  std::vector<std::string> start = {"int 21h/2Ah", "int 21h/2Ch", "int 1Ah/02h", "int 1Ah/05h"};
   if (c.changeDos) start.push_back("int 21h/2Bh");
   start.insert(start.end(), {"int 1Ah/00h", "int 1Ah/03h"});
   // With DOS's time set, the count is sampled after each clock write, so that
@@ -213,11 +214,12 @@ TEST_P(RolloverTest,
   machine->BRes->click();
   machine.trace().clearTrace();
   machine.Second();
-  // The count is sampled once more after the date is written, so that the
-  // ticks its update waits took are not lost.
+  // The RTC's test time is read before anything is written; the count is
+  // sampled once more after the date is written, so that the ticks its update
+  // waits took are not lost.
   EXPECT_THAT(SimulationSteps(machine.trace()),
-              ElementsAre("int 1Ah/05h", "int 21h/2Bh", "int 1Ah/00h", "int 1Ah/01h", "int 21h/2Ch",
-                          "int 1Ah/03h"));
+              ElementsAre("int 1Ah/02h", "int 1Ah/05h", "int 21h/2Bh", "int 1Ah/00h", "int 1Ah/01h",
+                          "int 21h/2Ch", "int 1Ah/03h"));
   ExpectRealClocks(machine, config);
   EXPECT_THAT(RowTexts(*machine.operator->(), true, 1), ElementsAreArray(DateTexts(realDate)));
 }

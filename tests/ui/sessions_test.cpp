@@ -30,8 +30,7 @@ using std::chrono::duration;
 using std::chrono::nanoseconds;
 
 // The machine's true local time is its first start plus the virtual time since.
-constexpr auto kFirstStart =
-    std::chrono::local_days{std::chrono::year{2026} / 6 / 15} + 10h;  // 10:00:00
+constexpr auto kFirstStart = std::chrono::local_days{std::chrono::year{2026} / 6 / 15} + 10h;
 
 class SessionsTest : public ::testing::Test {
  protected:
@@ -72,39 +71,56 @@ class SessionsTest : public ::testing::Test {
   std::ostringstream log_;
 };
 
+// Each session starts at its own instant of the RTC's second and runs its
+// test for its own fraction of one, so every relation between the chip's phase
+// and DOS's (which boots from the RTC's whole seconds) comes up. The window is
+// closed after a restore, or during the test as an ending signal closes it.
 TEST_F(SessionsTest, FiftySessionsWithATestEachLoseNoTime) {
-  MachineConfig first = config_;
-  first.start = std::chrono::time_point_cast<std::chrono::seconds>(kFirstStart);
-  PowerOn(first).reset();
-  std::mt19937_64 rng{20};
-  std::uniform_int_distribution<int64_t> fraction{0, 999'999'999};
-  for (int session = 0; session < 50; ++session) {
-    time_.advance(std::chrono::seconds{30 + session} + nanoseconds{fraction(rng)});
-    auto machine = PowerOn(config_);
-    ASSERT_TRUE(machine);
-    {
-      testing::Form form{machine->pc()};
-      form->FormPaint();
-      const auto tick = [&](nanoseconds wait) {
-        time_.advance(wait);
-        form.Tick();
-      };
-      tick(nanoseconds{fraction(rng)});
-      form->ComboBox1->SetItemIndex(session % 7);
-      form->ChangeDos->setChecked(session % 2 == 0);
-      form->Simulate1->trigger();
-      for (int second = 0; second < 5; ++second) tick(1s);
-      form->Restore1->trigger();
-      tick(1s);
-      tick(nanoseconds{fraction(rng)});
-      form->close();
+  const struct {
+    const char* name;
+    bool restore;
+  } cases[] = {{.name = "restore, then close", .restore = true},
+               {.name = "closed during the test", .restore = false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(config_.cmosFile);
+    MachineConfig first = config_;
+    first.start = std::chrono::time_point_cast<std::chrono::seconds>(TrueNow());
+    PowerOn(first).reset();
+    const nanoseconds atFirstStart = RtcError();
+    std::mt19937_64 rng{20};
+    std::uniform_int_distribution<int64_t> fraction{0, 999'999'999};
+    for (int session = 0; session < 50; ++session) {
+      time_.advance(std::chrono::seconds{30 + session} + nanoseconds{fraction(rng)});
+      auto machine = PowerOn(config_);
+      ASSERT_TRUE(machine);
+      {
+        testing::Form form{machine->pc()};
+        form->FormPaint();
+        const auto tick = [&](nanoseconds wait) {
+          time_.advance(wait);
+          form.Tick();
+        };
+        tick(nanoseconds{fraction(rng)});
+        form->ComboBox1->SetItemIndex(session % 7);
+        form->ChangeDos->setChecked(session % 2 == 0);
+        form->Simulate1->trigger();
+        for (int second = 0; second < 5; ++second) tick(1s);
+        if (c.restore) {
+          form->Restore1->trigger();
+          tick(1s);
+        }
+        time_.advance(nanoseconds{fraction(rng)});
+        form->close();
+      }
+      machine.reset();
+      // The chip keeps time to a cycle of its 32.768 kHz time base.
+      const nanoseconds drift = RtcError() - atFirstStart;
+      ASSERT_LT(std::chrono::abs(drift), 31us) << "session " << session << ": the RTC moved by "
+                                               << duration<double>(drift).count() << " s";
     }
-    machine.reset();
-    const nanoseconds error = RtcError();
-    printf("%d %.9f\n", session, duration<double>(error).count());
-    EXPECT_LT(std::chrono::abs(error), 1s)
-        << "session " << session << ": RTC off by " << duration<double>(error).count() << " s";
   }
+  EXPECT_EQ(log_.str(), "");
 }
 
 }  // namespace
