@@ -64,11 +64,12 @@ std::string_view KindOf(mode_t mode) {
   return "something other than a regular file";
 }
 
-// True when the name is free or a regular file's: what a save may replace.
+// False for what a rename would replace silently and is not the program's: a
+// device, a FIFO, a socket, a link (a folder makes the rename itself fail).
 bool Replaceable(const std::string& path) {
   struct stat existing {};
   if (::lstat(path.c_str(), &existing) != 0) return errno == ENOENT;
-  return S_ISREG(existing.st_mode);
+  return S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode);
 }
 
 // The temporary files of saves cut short (kill -9), from the name's own

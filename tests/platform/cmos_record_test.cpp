@@ -116,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"HeldPastASecond", WithByte(163, 0x7F, true), CmosRecordFault::kBadValue},
         FaultCase{"NoSuchRegisterCFlag", WithByte(164, 0x01, true), CmosRecordFault::kBadValue},
         FaultCase{"UnknownStateBit", WithByte(165, 0x04, true), CmosRecordFault::kBadValue},
-        FaultCase{"UnknownTrait", WithByte(167, 9, true), CmosRecordFault::kBadValue}),
+        FaultCase{"UnknownTrait", WithByte(167, 9, true), CmosRecordFault::kBadValue},
+        // The oldest time the field holds: before 1970, never a host's save.
+        FaultCase{"SavedBefore1970", WithByte(19, static_cast<char>(0x80), true),
+                  CmosRecordFault::kBadValue}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 // Whatever single byte changes, the record is not taken as it was.
