@@ -45,6 +45,14 @@ TEST(CmosRecord, ReadsBackAsWritten) {
 
   const CmosRecord plain{};  // all zeros but a whole second to the next update
   EXPECT_EQ(std::get<CmosRecord>(Decoded(EncodeCmosRecord(plain))), plain);
+
+  // Each state bit alone, so that the two cannot be read for each other.
+  for (const bool stopped : {false, true}) {
+    CmosRecord one = Sample();
+    one.state.rtc.oscillatorStopped = stopped;
+    one.state.rtc.fallBackDone = !stopped;
+    EXPECT_EQ(std::get<CmosRecord>(Decoded(EncodeCmosRecord(one))), one) << stopped;
+  }
 }
 
 // Sets the checksum (the last four bytes, CRC-32) right again after a change,
