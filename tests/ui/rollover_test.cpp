@@ -20,6 +20,8 @@
 #include "help/help_commands.h"
 #include "help/help_engine.h"
 #include "machine_steps.h"
+#include "platform/machine_profiles.h"
+#include "platform/rtc_registers.h"
 #include "platform/services.h"
 #include "rollover_fixture.h"
 #include "ui/application_title.h"
@@ -225,6 +227,42 @@ TEST_P(RolloverTest,
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTest, RolloverTest, ::testing::ValuesIn(RolloverCases()));
+
+// On a BIOS that repairs the century when its date is read, the program's own
+// steps repair nothing: the midnight pass-on to DOS takes and puts back the
+// RTC at the ports. Only the BIOS row's read (Read Bios) repairs it, and the
+// RTC row shows that from the next tick.
+TEST(RolloverOnARepairingBios, OnlyTheBiosRowsReadRepairsTheCentury) {
+  for (const bool readBios : {false, true}) {
+    SCOPED_TRACE(readBios ? "Read Bios on" : "Read Bios off");
+    MachineConfig config = Machine(std::nullopt);
+    config.profile = FindMachineProfile("bios-repair");
+    EmulatedForm machine{config};
+    machine->FormPaint();
+    machine->ReadBios->setChecked(readBios);
+    machine->ComboBox1->SetItemIndex(0);  // 1999 -> 2000
+    machine->ComboBox2->SetItemIndex(6);
+    machine->ChangeDos->setChecked(true);
+    machine->Simulate1->trigger();
+    std::vector<std::string> rtcYears, biosYears;
+    for (int second = 0; second < 20; ++second) {
+      machine.Second();
+      if (machine->Grd2->Cells(1, 2) != "00") continue;  // before the RTC's midnight
+      rtcYears.push_back(machine->Grd1->Cells(3, 2).toStdString());
+      biosYears.push_back(machine->Grd1->Cells(3, 3).toStdString());
+    }
+    ASSERT_GE(rtcYears.size(), 5u);
+    EXPECT_EQ(machine->Grd1->Cells(3, 1), "2000") << "DOS passed its midnight";
+    if (readBios) {
+      EXPECT_EQ(rtcYears[0], "1900");
+      EXPECT_EQ(biosYears[0], "2000");
+      for (size_t tick = 1; tick < rtcYears.size(); ++tick) EXPECT_EQ(rtcYears[tick], "2000");
+    } else {
+      for (const std::string& year : rtcYears) EXPECT_EQ(year, "1900");
+      EXPECT_EQ(machine.pc().cmos(rtc::kCentury), 0x19);
+    }
+  }
+}
 
 // A test started with DOS changed, on a machine whose real time is `start`.
 class RunningTestFixture : public ::testing::Test {
