@@ -14,9 +14,6 @@
 
 namespace kronvel {
 
-// The longest time off a machine counts on its battery; a file saved longer ago
-// than that powers on with a new battery, at the host's time now.
-inline constexpr std::chrono::nanoseconds kLongestTimeOff = std::chrono::years{200};
 // The least difference between the host's clock and the machine's time
 // source that counts as the host's clock having been set.
 inline constexpr std::chrono::nanoseconds kHostClockMoveShown = std::chrono::seconds{2};

@@ -17,6 +17,11 @@
 
 namespace kronvel {
 
+// A longer time off than any battery lasts, within what machine time holds:
+// the most a power cycle counts, and for a CMOS file saved longer ago, a new
+// battery.
+inline constexpr std::chrono::nanoseconds kLongestTimeOff = std::chrono::years{200};
+
 // A PC/AT's clock hardware and firmware: the RTC chip at ports 70h/71h, the
 // BIOS time services and tick count (INT 1Ah), the DOS clock (INT 21h) and the
 // power manager (INT 2Fh). Its state is derived lazily from the time source.
