@@ -9,8 +9,16 @@ namespace {
 using std::chrono::nanoseconds;
 using UtcTime = std::chrono::sys_time<nanoseconds>;
 
-// a - b, held to what nanoseconds hold: a record's time and the host's may lie
-// centuries apart.
+// a + b and a - b, held to what nanoseconds hold: a record's time and the
+// host's may lie centuries apart, and the host's clock may stand anywhere.
+nanoseconds Sum(nanoseconds a, nanoseconds b) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a.count(), b.count(), &sum)) {
+    return b > nanoseconds{0} ? nanoseconds::max() : nanoseconds::min();
+  }
+  return nanoseconds{sum};
+}
+
 nanoseconds Difference(UtcTime a, UtcTime b) {
   int64_t difference = 0;
   if (__builtin_sub_overflow(a.time_since_epoch().count(), b.time_since_epoch().count(),
@@ -93,14 +101,14 @@ void BatteryBackedPc::Changed() {
 }
 
 nanoseconds BatteryBackedPc::HostClockMoved(UtcTime utc) const {
-  return Difference(utc, anchorUtc_) - (time_.now() - anchorSource_);
+  return Sum(Difference(utc, anchorUtc_), -(time_.now() - anchorSource_));
 }
 
 void BatteryBackedPc::SaveIfChanged() {
   if (!file_) return;
   const UtcTime utc = utcNow_();
   const nanoseconds moved = HostClockMoved(utc);
-  const bool clockMoved = std::chrono::abs(moved) >= kHostClockMoveShown;
+  const bool clockMoved = moved >= kHostClockMoveShown || moved <= -kHostClockMoveShown;
   if (!changed_ && !clockMoved) return;
   if (clockMoved) {
     log_ << "kronvel2: the host's clock moved by " << Seconds(moved)
@@ -114,7 +122,8 @@ void BatteryBackedPc::SaveIfChanged() {
   anchorSource_ = time_.now();
   // The machine's state is as of its own time, which polls may have run ahead
   // of the source: the record's instant is that much later too.
-  file_->Save({.state = pc_->Cmos(), .savedAt = utc + pc_->aheadOfTimeSource()});
+  file_->Save({.state = pc_->Cmos(),
+               .savedAt = UtcTime{Sum(utc.time_since_epoch(), pc_->aheadOfTimeSource())}});
 }
 
 }  // namespace kronvel
