@@ -73,7 +73,7 @@ bool Replaceable(const std::string& path) {
 }
 
 // The temporary files of saves cut short (kill -9), from the name's own
-// pattern only; a link among them is removed, never followed.
+// pattern only; a link among them is left alone, never followed.
 void RemoveLeftTemporaries(const std::string& path, std::string_view unique) {
   const std::filesystem::path name{path};
   const std::string prefix = name.filename().string() + kTemporarySuffix + ".";
