@@ -31,6 +31,10 @@ constexpr int kBadMachineExitCode = 2;
 // The latest the power-on's save waits for the first paint: a window started
 // minimised is not painted until it is restored.
 constexpr int kFirstSaveLatestMs = 1000;
+// How often the host's clock is compared with the machine's time: a setting of
+// it is saved this soon, so that a program killed later does not count it as
+// time off.
+constexpr int kHostClockCheckMs = 10000;
 
 }  // namespace
 
@@ -62,6 +66,9 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   machine.setSaveDue([&machine, context = app.get()] {
     QTimer::singleShot(0, context, [&machine] { machine.SaveIfChanged(); });
   });
+  QTimer hostClockCheck;
+  QObject::connect(&hostClockCheck, &QTimer::timeout, [&machine] { machine.SaveIfChanged(); });
+  hostClockCheck.start(kHostClockCheckMs);
   EndingSignals endingSignals;
 
   SetHelpFile(QStringLiteral("kronvel2.HLP"));

@@ -14,6 +14,10 @@
 
 namespace kronvel {
 
+// The least difference between the host's clock and the machine's time
+// source that counts as the host's clock having been set.
+inline constexpr std::chrono::nanoseconds kHostClockMoveShown = std::chrono::seconds{2};
+
 // The program's machine: it powers on from its CMOS file, as a PC whose battery
 // kept the RTC while it was off, and the file keeps every change of the CMOS.
 // With no file (`cmos=none`) it is a machine that forgets.
@@ -25,9 +29,10 @@ class BatteryBackedPc {
   // The machine powered on, with what the start-up did to its CMOS not yet
   // saved (changed() is true): the owner saves it with SaveIfChanged once its
   // window is up, as a save waits for the disk and a start should not. Refused
-  // when another program holds the file. A file saved later than
-  // `utcNow` (the host clock was set back) powers on with no time off, and the
-  // log says so.
+  // when another program holds the file, or when it names something that is
+  // not a regular file. A file saved later than `utcNow` (the host clock was
+  // set back) powers on with no time off, and one saved more than a battery's
+  // life ago (kLongestTimeOff) with a new battery; the log says so in one line.
   static std::variant<std::unique_ptr<BatteryBackedPc>, Refused> Start(
       const TimeSource& time, const MachineConfig& config, std::ostream& log,
       UtcClock utcNow = SystemUtcNow);
@@ -41,18 +46,31 @@ class BatteryBackedPc {
   // SaveIfChanged soon (from its event loop), so a burst of port writes costs
   // one save.
   void setSaveDue(std::function<void()> due) { saveDue_ = std::move(due); }
-  // Writes the CMOS to the file when it changed since the last write.
+  // Writes the CMOS to the file when it changed since the last write, or when
+  // the host's clock moved since then: the record's saved-at must be on the
+  // host's clock as the next start will read it, or the move would count as
+  // time off. A move is told in one line.
   void SaveIfChanged();
   bool changed() const { return changed_; }
 
   static std::chrono::sys_time<std::chrono::nanoseconds> SystemUtcNow();
 
  private:
-  BatteryBackedPc(std::unique_ptr<CmosFile> file, UtcClock utcNow);
+  BatteryBackedPc(const TimeSource& time, std::unique_ptr<CmosFile> file, UtcClock utcNow,
+                  std::ostream& log);
   void Changed();
+  // The host's clock now against the time source since the last save.
+  std::chrono::nanoseconds HostClockMoved(
+      std::chrono::sys_time<std::chrono::nanoseconds> utc) const;
 
+  const TimeSource& time_;
   std::unique_ptr<CmosFile> file_;
   UtcClock utcNow_;
+  std::ostream& log_;
+  // The last save's host time and the time source then: the two move together
+  // unless the host's clock is set.
+  std::chrono::sys_time<std::chrono::nanoseconds> anchorUtc_;
+  std::chrono::nanoseconds anchorSource_{0};
   std::unique_ptr<EmulatedPc> pc_;
   std::function<void()> saveDue_;
   bool changed_ = false;

@@ -131,6 +131,10 @@ std::variant<CmosRecord, CmosRecordFault> DecodeCmosRecord(std::string_view byte
   CmosRecord record;
   record.savedAt = std::chrono::sys_time<std::chrono::nanoseconds>{
       std::chrono::nanoseconds{static_cast<int64_t>(body.Little(8))}};
+  // The host's UTC since 1970, as every save writes it: nothing earlier.
+  if (record.savedAt.time_since_epoch() < std::chrono::nanoseconds{0}) {
+    return CmosRecordFault::kBadValue;
+  }
   RtcState& rtc = record.state.rtc;
   for (uint8_t& byte : rtc.ram) byte = body.Byte();
   rtc.untilUpdate = std::chrono::nanoseconds{static_cast<int64_t>(body.Little(8))};

@@ -10,11 +10,8 @@ namespace {
 // What a read finds where no device answers.
 constexpr uint8_t kFloatingBus = 0xFF;
 
-// A longer time off than any battery lasts, within what machine time holds.
-constexpr std::chrono::nanoseconds kLongestOff = std::chrono::years{200};
-
 std::chrono::nanoseconds TimeOff(std::chrono::nanoseconds off) {
-  return std::clamp(off, std::chrono::nanoseconds{0}, kLongestOff);
+  return std::clamp(off, std::chrono::nanoseconds{0}, kLongestTimeOff);
 }
 
 RtcChipModel ChipModel(const MachineTraits& traits) {

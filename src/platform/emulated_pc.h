@@ -18,6 +18,11 @@
 
 namespace kronvel {
 
+// A longer time off than any battery lasts, within what machine time holds:
+// the most a power cycle counts, and for a CMOS file saved longer ago, a new
+// battery.
+inline constexpr std::chrono::nanoseconds kLongestTimeOff = std::chrono::years{200};
+
 // A PC/AT's clock hardware and firmware: the RTC chip at ports 70h/71h, the
 // BIOS time services and tick count (INT 1Ah), the DOS clock (INT 21h) and the
 // power manager (INT 2Fh). Its state is derived lazily from the time source.
@@ -88,6 +93,9 @@ class EmulatedPc final : public Pc {
   const StartUpRecord& lastStartUp() const { return startUp_; }
   // The RTC's date bytes as the BIOS keeps them, the century at the machine's own byte.
   RtcDateBytes RtcDate() const;
+  // Cmos() describes the machine's time, which a burst of polls runs ahead of
+  // the time source by this much.
+  std::chrono::nanoseconds aheadOfTimeSource() const { return time_.AheadOfSource(); }
 
   // Faults, settable while the machine runs.
   void setUpdateFlagStuck(bool stuck) { chip_.SetUpdateFlagStuck(stuck); }

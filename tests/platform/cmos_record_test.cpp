@@ -48,6 +48,14 @@ TEST(CmosRecord, ReadsBackAsWritten) {
 
   const CmosRecord plain{};  // all zeros but a whole second to the next update
   EXPECT_EQ(std::get<CmosRecord>(Decoded(EncodeCmosRecord(plain))), plain);
+
+  // Each state bit alone, so that the two cannot be read for each other.
+  for (const bool stopped : {false, true}) {
+    CmosRecord one = Sample();
+    one.state.rtc.oscillatorStopped = stopped;
+    one.state.rtc.fallBackDone = !stopped;
+    EXPECT_EQ(std::get<CmosRecord>(Decoded(EncodeCmosRecord(one))), one) << stopped;
+  }
 }
 
 // Sets the checksum (the last four bytes, CRC-32) right again after a change,
@@ -123,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"UnknownLaterTrait", WithByte(173, 9, true), CmosRecordFault::kBadValue},
         // A version-1 body length on a version-2 file, and the reverse.
         FaultCase{"BodyOfTheOtherVersion", WithByte(10, static_cast<char>(161), true),
-                  CmosRecordFault::kOtherFormat}),
+                  CmosRecordFault::kOtherFormat},
+        // The oldest time the field holds: before 1970, never a host's save.
+        FaultCase{"SavedBefore1970", WithByte(19, static_cast<char>(0x80), true),
+                  CmosRecordFault::kBadValue}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 // A file of the first version (seven traits) still loads: the traits added

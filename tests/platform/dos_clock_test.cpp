@@ -81,7 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
         PowerOnCase{
             "Repair1900", "start=1900-01-01T10:00:00,dos-boot=repair-1900", {2000, 1, 1}, 6},
         PowerOnCase{
-            "No1901Repair", "start=1901-01-01T10:00:00,dos-boot=repair-1900", {1980, 1, 4}, 5}),
+            "No1901Repair", "start=1901-01-01T10:00:00,dos-boot=repair-1900", {1980, 1, 4}, 5},
+        // A mapping DOS takes 1900-1979 as 2000-2079, both ends included, and
+        // leaves 1980 on; the key alone maps on a profile that does not.
+        PowerOnCase{
+            "MapsTheFirstYear", "profile=counting,start=1900-01-01T10:00:00", {2000, 1, 1}, 6},
+        PowerOnCase{
+            "MapsTheLastYear", "profile=counting,start=1979-12-31T10:00:00", {2079, 12, 31}, 0},
+        PowerOnCase{
+            "LeavesTheFirstDosYear", "profile=counting,start=1980-01-01T10:00:00", {1980, 1, 1}, 2},
+        PowerOnCase{"MapsByTheKeyAlone",
+                    "profile=at,dos-boot=map,start=1979-12-31T10:00:00",
+                    {2079, 12, 31},
+                    0}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 TEST(DosTime, AtPowerOnIsTheRtcTime) {

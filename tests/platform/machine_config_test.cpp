@@ -276,18 +276,39 @@ TEST(CmosFileSetting, DefaultsOnlyFromTheEnvironment) {
 
 TEST(MachineTraitsResolved, ProfileOverTheBaseAndKeysOverTheProfile) {
   const MachineTraits base = FindMachineProfile("chip-century")->traits;
-  MachineConfig config;
-  EXPECT_EQ(ResolveTraits(config, base), base);  // nothing given: the file's machine
+  EXPECT_EQ(ResolveTraits(MachineConfig{}, base), base);  // nothing given: the file's machine
 
-  config.midnight = MidnightReport::kCount;
-  MachineTraits countingBase = base;
-  countingBase.midnight = MidnightReport::kCount;
-  EXPECT_EQ(ResolveTraits(config, base), countingBase);
+  // Each key alone, to a value that neither the base nor the profile has.
+  const struct {
+    const char* name;
+    std::function<void(MachineConfig&)> key;
+    std::function<void(MachineTraits&)> trait;
+  } keys[] = {
+      {.name = "midnight",
+       .key = [](MachineConfig& c) { c.midnight = MidnightReport::kCount; },
+       .trait = [](MachineTraits& t) { t.midnight = MidnightReport::kCount; }},
+      {.name = "dos-boot",
+       .key = [](MachineConfig& c) { c.dosBoot = DosBootRule::kMapNineteens; },
+       .trait = [](MachineTraits& t) { t.dosBoot = DosBootRule::kMapNineteens; }},
+      {.name = "post",
+       .key = [](MachineConfig& c) { c.post = PostRule::kRepairCentury; },
+       .trait = [](MachineTraits& t) { t.post = PostRule::kRepairCentury; }},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    MachineConfig config;
+    k.key(config);
+    MachineTraits want = base;
+    k.trait(want);
+    ASSERT_NE(want, base);
+    EXPECT_EQ(ResolveTraits(config, base), want);
 
-  config.profile = FindMachineProfile("year-range");
-  MachineTraits want = config.profile->traits;
-  want.midnight = MidnightReport::kCount;
-  EXPECT_EQ(ResolveTraits(config, base), want);
+    config.profile = FindMachineProfile("year-range");
+    want = config.profile->traits;
+    k.trait(want);
+    ASSERT_NE(want, config.profile->traits);
+    EXPECT_EQ(ResolveTraits(config, base), want);
+  }
 }
 
 }  // namespace
