@@ -82,7 +82,7 @@ PACKAGE_TIME = $(or $(shell [ -e .git ] && git log -1 --format=%ct 2> /dev/null)
 package: setup
 	@rm -rf $(PACKAGE_BUILD_DIR) && mkdir -p $(PACKAGE_BUILD_DIR)
 	@cd $(PACKAGE_BUILD_DIR) && export SOURCE_DATE_EPOCH=$(PACKAGE_TIME) && { \
-	  dpkg-source -b $(CURDIR) && dpkg-source -x kronvel_$(PACKAGE_VERSION).dsc source && \
+	  dpkg-source --tar-ignore=$(notdir $(PACKAGE_BUILD_DIR)) -b $(CURDIR) && dpkg-source -x kronvel_$(PACKAGE_VERSION).dsc source && \
 	  find source -exec touch -h -d @$$SOURCE_DATE_EPOCH {} + && \
 	  cd source && dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
 	  || { cat package.log; exit 1; }
