@@ -81,6 +81,7 @@ PACKAGE_TIME = $(or $(shell [ -e .git ] && git log -1 --format=%ct 2> /dev/null)
 # depends on when it was checked out.
 package: setup
 	@rm -rf $(PACKAGE_BUILD_DIR) && mkdir -p $(PACKAGE_BUILD_DIR)
+	@echo "dpkg-buildpackage in $(PACKAGE_BUILD_DIR)/source (log: $(PACKAGE_BUILD_DIR)/package.log)"
 	@cd $(PACKAGE_BUILD_DIR) && export SOURCE_DATE_EPOCH=$(PACKAGE_TIME) && { \
 	  dpkg-source --tar-ignore=$(notdir $(PACKAGE_BUILD_DIR)) -b $(CURDIR) && dpkg-source -x kronvel_$(PACKAGE_VERSION).dsc source && \
 	  find source -exec touch -h -d @$$SOURCE_DATE_EPOCH {} + && \

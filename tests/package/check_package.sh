@@ -142,7 +142,7 @@ stamp=$(date -u -d "@$epoch" '+%F %T')
 times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time -f - | awk '{print $4" "$5}' | sort -u)
 ctimes=$(dpkg-deb --ctrl-tarfile "$deb" | TZ=UTC tar -tv --full-time -f - | awk '{print $4" "$5}' | sort -u)
 if [ "$times" = "$stamp" ] && [ "$ctimes" = "$stamp" ]; then pass "every file dated $stamp"; else
-  fail "files dated other than $stamp: $(echo $times $ctimes)"
+  fail "files dated other than $stamp: ${times//$'\n'/, }; control files: ${ctimes//$'\n'/, }"
 fi
 check "ar members dated $stamp" python3 -c '
 import sys
@@ -252,6 +252,13 @@ if [ "$status" -eq 0 ] && grep -q '^0 of 41 rows failed$' "$scratch/report.txt";
 else
   fail "kronvel-report --strict --profile chip-century: exit code $status"
   sed 's/^/        /' "$scratch/report.err" >&2
+fi
+
+# The programs' version is the package's: CMake's project version follows the changelog.
+if "${run_env[@]}" "$root/usr/bin/kronvel-report" --version 2> /dev/null | sed -n 1p | grep -qwF -- "$version"; then
+  pass "kronvel-report --version names $version"
+else
+  fail "kronvel-report --version does not name the package's version $version"
 fi
 
 if [ "$failures" -ne 0 ]; then
