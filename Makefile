@@ -67,9 +67,11 @@ test-fuzz: setup
 # The Debian package kronvel_<version>_<arch>.deb in $(PACKAGE_BUILD_DIR),
 # built as Debian builds one: the source package from the working tree
 # (debian/source/options leaves build folders out), unpacked there and built by
-# dpkg-buildpackage (debian/rules). Its times (files, manual pages) are the last
-# commit's, or the changelog entry's outside a git checkout: one commit, one
-# package, byte for byte.
+# dpkg-buildpackage (debian/rules). Every file's time is the last commit's, or
+# the changelog entry's outside a git checkout, and so are the manual pages'
+# dates: one commit, one package, byte for byte. (The unpacked tree is set to
+# that time throughout, since a file's time in the working tree is when it was
+# checked out.)
 PACKAGE_VERSION = $(shell dpkg-parsechangelog -S Version)
 PACKAGE_ARCH = $(shell dpkg-architecture -qDEB_HOST_ARCH)
 PACKAGE_DEB = $(PACKAGE_BUILD_DIR)/kronvel_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).deb
@@ -77,13 +79,12 @@ PACKAGE_SOURCE = $(PACKAGE_BUILD_DIR)/kronvel_$(PACKAGE_VERSION).dsc
 PACKAGE_TIME = $(or $(shell [ -e .git ] && git log -1 --format=%ct 2> /dev/null), \
   $(shell dpkg-parsechangelog -S Timestamp))
 
-# The unpacked tree gets one time throughout: a file's time in the working tree
-# depends on when it was checked out.
 package: setup
 	@rm -rf $(PACKAGE_BUILD_DIR) && mkdir -p $(PACKAGE_BUILD_DIR)
 	@echo "dpkg-buildpackage in $(PACKAGE_BUILD_DIR)/source (log: $(PACKAGE_BUILD_DIR)/package.log)"
 	@cd $(PACKAGE_BUILD_DIR) && export SOURCE_DATE_EPOCH=$(PACKAGE_TIME) && { \
-	  dpkg-source --tar-ignore=$(notdir $(PACKAGE_BUILD_DIR)) -b $(CURDIR) && dpkg-source -x kronvel_$(PACKAGE_VERSION).dsc source && \
+	  dpkg-source --tar-ignore=$(notdir $(PACKAGE_BUILD_DIR)) -b $(CURDIR) && \
+	  dpkg-source -x $(notdir $(PACKAGE_SOURCE)) source && \
 	  find source -exec touch -h -d @$$SOURCE_DATE_EPOCH {} + && \
 	  cd source && dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
 	  || { cat package.log; exit 1; }

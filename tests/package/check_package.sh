@@ -164,7 +164,7 @@ if [ "$man_dates" = "${stamp%% *}" ]; then pass "manual pages dated ${stamp%% *}
 fi
 notes=()
 while IFS= read -r -d '' file; do
-  if readelf -S --wide "$file" 2> /dev/null | grep -q '] \.comment '; then
+  if [ "$(readelf -S --wide "$file" 2> /dev/null | grep -c '] \.comment ')" != 0 ]; then
     notes+=("${file#"$root"}")
   fi
 done < <(find "$root" -type f -print0)
@@ -255,10 +255,11 @@ else
 fi
 
 # The programs' version is the package's: CMake's project version follows the changelog.
-if "${run_env[@]}" "$root/usr/bin/kronvel-report" --version 2> /dev/null | sed -n 1p | grep -qwF -- "$version"; then
+report_version=$("${run_env[@]}" "$root/usr/bin/kronvel-report" --version 2> /dev/null | sed -n 1p || true)
+if grep -qwF -- "$version" <<< "$report_version"; then
   pass "kronvel-report --version names $version"
 else
-  fail "kronvel-report --version does not name the package's version $version"
+  fail "kronvel-report --version says '$report_version', not the package's version $version"
 fi
 
 if [ "$failures" -ne 0 ]; then
