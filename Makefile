@@ -69,24 +69,27 @@ test-fuzz: setup
 # (debian/source/options leaves build folders out), unpacked there and built by
 # dpkg-buildpackage (debian/rules). Every file's time is the last commit's, or
 # the changelog entry's outside a git checkout, and so are the manual pages'
-# dates: one commit, one package, byte for byte. (The unpacked tree is set to
-# that time throughout, since a file's time in the working tree is when it was
-# checked out.)
+# dates: one commit, one package, byte for byte. The source package is made
+# again from the unpacked tree, set to that time throughout and named
+# kronvel-<version>, since the working tree's folder name and its files' times
+# (when they were checked out) would otherwise be in it.
 PACKAGE_VERSION = $(shell dpkg-parsechangelog -S Version)
 PACKAGE_ARCH = $(shell dpkg-architecture -qDEB_HOST_ARCH)
 PACKAGE_DEB = $(PACKAGE_BUILD_DIR)/kronvel_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).deb
 PACKAGE_SOURCE = $(PACKAGE_BUILD_DIR)/kronvel_$(PACKAGE_VERSION).dsc
+PACKAGE_TREE = kronvel-$(PACKAGE_VERSION)
 PACKAGE_TIME = $(or $(shell [ -e .git ] && git log -1 --format=%ct 2> /dev/null), \
   $(shell dpkg-parsechangelog -S Timestamp))
 
 package: setup
 	@rm -rf $(PACKAGE_BUILD_DIR) && mkdir -p $(PACKAGE_BUILD_DIR)
-	@echo "dpkg-buildpackage in $(PACKAGE_BUILD_DIR)/source (log: $(PACKAGE_BUILD_DIR)/package.log)"
+	@echo "dpkg-buildpackage in $(PACKAGE_BUILD_DIR)/$(PACKAGE_TREE) (log: $(PACKAGE_BUILD_DIR)/package.log)"
 	@cd $(PACKAGE_BUILD_DIR) && export SOURCE_DATE_EPOCH=$(PACKAGE_TIME) && { \
 	  dpkg-source --tar-ignore=$(notdir $(PACKAGE_BUILD_DIR)) -b $(CURDIR) && \
-	  dpkg-source -x $(notdir $(PACKAGE_SOURCE)) source && \
-	  find source -exec touch -h -d @$$SOURCE_DATE_EPOCH {} + && \
-	  cd source && dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
+	  dpkg-source -x $(notdir $(PACKAGE_SOURCE)) $(PACKAGE_TREE) && \
+	  find $(PACKAGE_TREE) -exec touch -h -d @$$SOURCE_DATE_EPOCH {} + && \
+	  dpkg-source -b $(PACKAGE_TREE) && \
+	  cd $(PACKAGE_TREE) && dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
 	  || { cat package.log; exit 1; }
 	@ls $(PACKAGE_DEB)
 
