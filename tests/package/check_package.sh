@@ -175,6 +175,20 @@ if grep -rlF "$build_folder" "$root" > "$scratch/paths"; then
 else
   pass "no file names the build folder"
 fi
+# The source package: its one tarball holds no build folder and one time.
+if [ -n "$dsc" ]; then
+  tarball=$(dirname "$dsc")/$(sed -n 's/^ [0-9a-f]\{32\} [0-9]* \(.*\.tar\.[a-z0-9]*\)$/\1/p' "$dsc" | head -n1)
+  tar -tv --full-time -f "$tarball" > "$scratch/source.list"
+  source_times=$(TZ=UTC tar -tv --full-time -f "$tarball" | awk '{print $4" "$5}' | sort -u)
+  if grep -E ' [^/]+/(build|build-[^/]*|obj-[^/]*|out|debian/kronvel|debian/\.debhelper)/' \
+    "$scratch/source.list" > "$scratch/strays"; then
+    fail "build folders in the source package: $(head -n3 "$scratch/strays")"
+  elif [ "$source_times" != "$stamp" ]; then
+    fail "source package files dated other than $stamp: ${source_times//$'\n'/, }"
+  else
+    pass "source package without build folders, every file dated $stamp"
+  fi
+fi
 
 echo "== the programs, run from the scratch root (offscreen)"
 run_env=(
