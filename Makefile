@@ -72,7 +72,8 @@ test-fuzz: setup
 # dates: one commit, one package, byte for byte. The source package is made
 # again from the unpacked tree, set to that time throughout and named
 # kronvel-<version>, since the working tree's folder name and its files' times
-# (when they were checked out) would otherwise be in it.
+# (when they were checked out) would otherwise be in it. No debug symbols
+# package (noddebs): `dpkg-buildpackage` alone makes that one too.
 PACKAGE_VERSION = $(shell dpkg-parsechangelog -S Version)
 PACKAGE_ARCH = $(shell dpkg-architecture -qDEB_HOST_ARCH)
 PACKAGE_DEB = $(PACKAGE_BUILD_DIR)/kronvel_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).deb
@@ -89,7 +90,8 @@ package: setup
 	  dpkg-source -x $(notdir $(PACKAGE_SOURCE)) $(PACKAGE_TREE) && \
 	  find $(PACKAGE_TREE) -exec touch -h -d @$$SOURCE_DATE_EPOCH {} + && \
 	  dpkg-source -b $(PACKAGE_TREE) && \
-	  cd $(PACKAGE_TREE) && dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
+	  cd $(PACKAGE_TREE) && DEB_BUILD_OPTIONS="noddebs $$DEB_BUILD_OPTIONS" \
+	    dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
 	  || { cat package.log; exit 1; }
 	@ls $(PACKAGE_DEB)
 
