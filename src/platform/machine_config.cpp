@@ -13,8 +13,8 @@ namespace {
 using Result = std::variant<MachineConfig, MachineConfigError>;
 
 constexpr std::string_view kKnownKeys =
-    "machine, system-clock, start, cmos, profile, century, post, midnight, dos-boot, power, "
-    "update-flag, clock, dos-date, dos-time, power-cycle, power-unload";
+    "start, cmos, profile, century, post, midnight, dos-boot, power, update-flag, clock, "
+    "dos-date, dos-time, power-cycle, power-unload, machine, system-clock";
 // The keys that mean something on the computer itself; every other key sets
 // up the emulated machine.
 constexpr std::string_view kHostKeys[] = {"machine", "system-clock"};

@@ -61,13 +61,14 @@ std::string JsonReport(const Report& report) {
   for (const ProfileReport& profile : report.profiles) profiles.append(Json(profile));
   QJsonArray checks;
   for (Check check : kChecks) checks.append(Q(CheckKey(check)));
-  const QJsonObject document{{"format", "kronvel-report"},
-                             {"formatVersion", 1},
-                             {"machineStart", Q(report.machineStart)},
-                             {"checks", checks},
-                             {"profiles", profiles},
-                             {"summary", Json(CountVerdicts(report))},
-                             {"failed", report.AnyFail()}};
+  QJsonObject document{{"format", "kronvel-report"},
+                       {"formatVersion", 1},
+                       {"machineStart", Q(report.machineStart)},
+                       {"checks", checks},
+                       {"profiles", profiles},
+                       {"summary", Json(CountVerdicts(report))},
+                       {"failed", report.AnyFail()}};
+  if (!report.machine.empty()) document["machine"] = Q(report.machine);
   return QJsonDocument(document).toJson(QJsonDocument::Indented).toStdString();
 }
 

@@ -43,7 +43,8 @@ CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
   CheckResult result{.verdict = Verdict::kPass,
                      .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
                      .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
-                     .reason = {}, .reasonCode = {}};
+                     .reason = {},
+                     .reasonCode = {}};
   for (const CheckResult* clock : {&dos, &rtc}) {
     if (clock->verdict == Verdict::kPass) continue;
     result.verdict = Verdict::kFail;
@@ -95,18 +96,41 @@ std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
   if (!session.ShowAndPaint()) {
     throw std::runtime_error("the window system never asked the main window to paint");
   }
-  session.SetReadBios(true);  // the BIOS rows are shown only on request
   const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
-  const Judge judge(TestKind::kPowerOn, machine.traits);
+  return PowerOnRolloversIn(session, real, Judge(TestKind::kPowerOn, machine.traits), true);
+}
 
+std::vector<ReportRow> PowerOnRolloversIn(WindowSession& session, const TrueCalendar& real,
+                                          const Judge& judge, bool changeDosDateAllowed) {
+  session.SetReadBios(true);  // the BIOS rows are shown only on request
   std::vector<ReportRow> rows;
   for (int item = 0; item < static_cast<int>(kRolloverTests.size()); ++item) {
+    const RolloverTest& test = kRolloverTests[static_cast<size_t>(item)];
     for (const Options& options : kOptions) {
-      rows.push_back(
-          RunOne(session, real, judge, kRolloverTests[static_cast<size_t>(item)], item, options));
+      if (options.changeDosDate && !changeDosDateAllowed) {
+        ReportRow row{.kind = TestKind::kPowerOn,
+                      .test = TestName(test),
+                      .changeDosDate = true,
+                      .year2000Correction = options.year2000Correction,
+                      .checks = {}};
+        rows.push_back(NotRunRow(std::move(row),
+                                 "not run: Change DOS Date sets the system clock, which needs "
+                                 "system-clock=writable",
+                                 "system-clock-read-only"));
+        continue;
+      }
+      rows.push_back(RunOne(session, real, judge, test, item, options));
     }
   }
   return rows;
+}
+
+ReportRow NotRunRow(ReportRow row, const std::string& reason, const std::string& reasonCode) {
+  for (CheckResult& check : row.checks) check = CheckResult{};
+  // Said once, on the row's first check.
+  row.checks.front().reason = reason;
+  row.checks.front().reasonCode = reasonCode;
+  return row;
 }
 
 }  // namespace kronvel::report

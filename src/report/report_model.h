@@ -72,6 +72,9 @@ struct ProfileReport {
 
 struct Report {
   std::string machineStart;  // the report's machines power on at this local date and time
+  // The computer the tests ran on, as its firmware names it; empty for the
+  // emulated PC's profiles.
+  std::string machine;
   std::vector<ProfileReport> profiles;
 
   bool AnyFail() const;

@@ -26,6 +26,7 @@ ProfileReport RunProfile(const ReportMachine& machine) {
 
 Report RunReport(const std::vector<ReportMachine>& machines) {
   Report report{.machineStart = DateTimeText(ClockReading::Of(LocalInstant{kMachineStart})),
+                .machine = {},
                 .profiles = {}};
   for (const ReportMachine& machine : machines) report.profiles.push_back(RunProfile(machine));
   return report;

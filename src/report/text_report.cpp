@@ -97,6 +97,11 @@ std::string TextReport(const Report& report) {
       report.profiles.size(), report.profiles.size() == 1 ? "" : "s", report.machineStart.c_str());
   char closing[96];
   std::snprintf(closing, sizeof closing, "\n%d of %d rows failed\n", failed, rows);
+  // The computer itself: named, and its clocks on real time.
+  if (!report.machine.empty()) {
+    return "Rollover tests on this computer, " + report.machine + ", from " + report.machineStart +
+           " on real time\n\n" + AlignedTable(table) + "\n" + AlignedTable(summary) + closing;
+  }
   return heading + AlignedTable(table) + "\n" + AlignedTable(summary) + closing;
 }
 

@@ -26,7 +26,8 @@ TEST(DmiName, NamesTheComputerFromWhatIsReadable) {
                  {"product_name", "Standard PC (i440FX + PIIX, 1996)\n"},
                  {"bios_version", "1.16.2-debian-1.16.2-1\n"}},
        .text = "QEMU Standard PC (i440FX + PIIX, 1996), BIOS 1.16.2-debian-1.16.2-1"},
-      {.name = "no product", .files = {{"sys_vendor", "ACME \n"}, {"bios_version", "A07\n"}},
+      {.name = "no product",
+       .files = {{"sys_vendor", "ACME \n"}, {"bios_version", "A07\n"}},
        .text = "ACME, BIOS A07"},
       {.name = "nothing readable", .files = {}, .text = "unknown"},
   };

@@ -53,13 +53,13 @@ std::optional<RtcDateTime> FakeHostDevices::readRtc() {
   for (int poll = 0; poll < kUpdatePolls; ++poll) {
     if ((Register(rtc::kRegA) & rtc::kRegAUpdateInProgress) == 0) break;
   }
-  return RtcDateTime{.year = BcdDigitsValue(Register(rtc::kCentury)) * 100 +
-                             BcdDigitsValue(Register(rtc::kYear)),
-                     .month = BcdDigitsValue(Register(rtc::kMonth)),
-                     .day = BcdDigitsValue(Register(rtc::kDayOfMonth)),
-                     .hour = BcdDigitsValue(Register(rtc::kHours)),
-                     .minute = BcdDigitsValue(Register(rtc::kMinutes)),
-                     .second = BcdDigitsValue(Register(rtc::kSeconds))};
+  return RtcDateTime{
+      .year = BcdDigitsValue(Register(rtc::kCentury)) * 100 + BcdDigitsValue(Register(rtc::kYear)),
+      .month = BcdDigitsValue(Register(rtc::kMonth)),
+      .day = BcdDigitsValue(Register(rtc::kDayOfMonth)),
+      .hour = BcdDigitsValue(Register(rtc::kHours)),
+      .minute = BcdDigitsValue(Register(rtc::kMinutes)),
+      .second = BcdDigitsValue(Register(rtc::kSeconds))};
 }
 
 bool FakeHostDevices::setRtc(const RtcDateTime& t) {

@@ -33,9 +33,9 @@ class FakeHostDevices final : public HostDevices {
   bool rtcKeptInStep() const override { return keptInStep; }
 
   // Faults and facts a test sets.
-  bool driverFails = false;      // every RTC ioctl fails
-  bool clockSettable = true;     // clock_settime is allowed
-  bool keptInStep = false;       // the 11-minute mode is on
+  bool driverFails = false;   // every RTC ioctl fails
+  bool clockSettable = true;  // clock_settime is allowed
+  bool keptInStep = false;    // the 11-minute mode is on
   // What a test looks at.
   std::vector<std::pair<uint16_t, uint8_t>> portWrites;  // the program's, not the driver's
   int rtcSets = 0;

@@ -27,7 +27,8 @@ struct RefusedRow {
 
 TEST(HostSettings, RefuseWhatMakesNoSenseOnTheComputerItself) {
   constexpr RefusedRow kRows[] = {
-      {.settings = "machine=host,start=1999-12-31T23:59:50", .named = "start: not with machine=host"},
+      {.settings = "machine=host,start=1999-12-31T23:59:50",
+       .named = "start: not with machine=host"},
       {.settings = "cmos=none,machine=host", .named = "cmos: not with machine=host"},
       {.settings = "machine=host,profile=at", .named = "profile: not with machine=host"},
       {.settings = "machine=host,update-flag=stuck", .named = "update-flag: not with machine=host"},

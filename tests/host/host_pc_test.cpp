@@ -81,8 +81,9 @@ TEST(HostBios, SetsTheRtcThroughTheDriverKeepingTheOtherHalf) {
   EXPECT_FALSE(host.Call(kBiosTimeVector, bios::kSetRtcTime, time).carry);
   const auto rtc = host.devices->readRtc();
   ASSERT_TRUE(rtc);
-  EXPECT_EQ(*rtc, (RtcDateTime{.year = 2000, .month = 2, .day = 29, .hour = 12, .minute = 34,
-                               .second = 56}));
+  EXPECT_EQ(
+      *rtc,
+      (RtcDateTime{.year = 2000, .month = 2, .day = 29, .hour = 12, .minute = 34, .second = 56}));
 }
 
 struct RefusedSet {
@@ -94,9 +95,13 @@ struct RefusedSet {
 
 TEST(HostBios, SetsCarryAndWritesNothingForWhatTheDriverWouldNotTake) {
   constexpr RefusedSet kRows[] = {
-      {.name = "a date that does not exist", .function = bios::kSetRtcDate, .cx = 0x2001,
+      {.name = "a date that does not exist",
+       .function = bios::kSetRtcDate,
+       .cx = 0x2001,
        .dx = 0x0229},
-      {.name = "a month that is not BCD", .function = bios::kSetRtcDate, .cx = 0x2000,
+      {.name = "a month that is not BCD",
+       .function = bios::kSetRtcDate,
+       .cx = 0x2000,
        .dx = 0x1A01},
       {.name = "hour 24", .function = bios::kSetRtcTime, .cx = 0x2400, .dx = 0x0000},
       {.name = "seconds not BCD", .function = bios::kSetRtcTime, .cx = 0x1200, .dx = 0x5F00},
@@ -114,8 +119,8 @@ TEST(HostBios, SetsCarryAndWritesNothingForWhatTheDriverWouldNotTake) {
 TEST(HostBios, SetsCarryWhereTheDriverFails) {
   HostOnFake host;
   host.devices->driverFails = true;
-  for (const uint8_t function : {bios::kReadRtcTime, bios::kReadRtcDate, bios::kSetRtcTime,
-                                 bios::kSetRtcDate}) {
+  for (const uint8_t function :
+       {bios::kReadRtcTime, bios::kReadRtcDate, bios::kSetRtcTime, bios::kSetRtcDate}) {
     EXPECT_TRUE(host.Call(kBiosTimeVector, function).carry) << int{function};
   }
 }
@@ -183,20 +188,55 @@ struct DosSetRow {
 
 TEST(HostDos, SetsTheSystemClockOnlyWhenAllowedAndAfterItsOwnChecks) {
   constexpr DosSetRow kRows[] = {
-      {.name = "a date, writable", .writable = true, .function = dos::kSetDate, .cx = 2000,
-       .dx = 0x0101, .answer = dos::kAccepted, .clockSets = 1},
-      {.name = "a date, read-only", .writable = false, .function = dos::kSetDate, .cx = 2000,
-       .dx = 0x0101, .answer = dos::kRejected, .clockSets = 0},
-      {.name = "a day that does not exist", .writable = true, .function = dos::kSetDate,
-       .cx = 2001, .dx = 0x021D, .answer = dos::kRejected, .clockSets = 0},
-      {.name = "a year past DOS's range", .writable = true, .function = dos::kSetDate, .cx = 2100,
-       .dx = 0x0101, .answer = dos::kRejected, .clockSets = 0},
-      {.name = "a time, writable", .writable = true, .function = dos::kSetTime, .cx = 0x0C00,
-       .dx = 0x0000, .answer = dos::kAccepted, .clockSets = 1},
-      {.name = "a time, read-only", .writable = false, .function = dos::kSetTime, .cx = 0x0C00,
-       .dx = 0x0000, .answer = dos::kRejected, .clockSets = 0},
-      {.name = "minute 60", .writable = true, .function = dos::kSetTime, .cx = 0x0C3C,
-       .dx = 0x0000, .answer = dos::kRejected, .clockSets = 0},
+      {.name = "a date, writable",
+       .writable = true,
+       .function = dos::kSetDate,
+       .cx = 2000,
+       .dx = 0x0101,
+       .answer = dos::kAccepted,
+       .clockSets = 1},
+      {.name = "a date, read-only",
+       .writable = false,
+       .function = dos::kSetDate,
+       .cx = 2000,
+       .dx = 0x0101,
+       .answer = dos::kRejected,
+       .clockSets = 0},
+      {.name = "a day that does not exist",
+       .writable = true,
+       .function = dos::kSetDate,
+       .cx = 2001,
+       .dx = 0x021D,
+       .answer = dos::kRejected,
+       .clockSets = 0},
+      {.name = "a year past DOS's range",
+       .writable = true,
+       .function = dos::kSetDate,
+       .cx = 2100,
+       .dx = 0x0101,
+       .answer = dos::kRejected,
+       .clockSets = 0},
+      {.name = "a time, writable",
+       .writable = true,
+       .function = dos::kSetTime,
+       .cx = 0x0C00,
+       .dx = 0x0000,
+       .answer = dos::kAccepted,
+       .clockSets = 1},
+      {.name = "a time, read-only",
+       .writable = false,
+       .function = dos::kSetTime,
+       .cx = 0x0C00,
+       .dx = 0x0000,
+       .answer = dos::kRejected,
+       .clockSets = 0},
+      {.name = "minute 60",
+       .writable = true,
+       .function = dos::kSetTime,
+       .cx = 0x0C3C,
+       .dx = 0x0000,
+       .answer = dos::kRejected,
+       .clockSets = 0},
   };
   for (const DosSetRow& row : kRows) {
     HostOnFake host(row.writable);

@@ -179,7 +179,10 @@ struct RolloverRow {
 constexpr RolloverRow kRollovers[] = {
     {.name = "1999 to 2000", .from = {1999, 12, 31}, .to = {2000, 1, 1}, .centuryChange = true},
     {.name = "to the leap day", .from = {2000, 2, 28}, .to = {2000, 2, 29}, .centuryChange = false},
-    {.name = "past the leap day", .from = {2000, 2, 29}, .to = {2000, 3, 1}, .centuryChange = false},
+    {.name = "past the leap day",
+     .from = {2000, 2, 29},
+     .to = {2000, 3, 1},
+     .centuryChange = false},
     {.name = "2000 to 2001", .from = {2000, 12, 31}, .to = {2001, 1, 1}, .centuryChange = false},
     {.name = "2003 to 2004", .from = {2003, 12, 31}, .to = {2004, 1, 1}, .centuryChange = false},
 };

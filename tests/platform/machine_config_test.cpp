@@ -170,15 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownKey", "colour=red",
                 "KRONVEL_MACHINE: unknown key \"colour\"; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
-                "dos-time, power-cycle, power-unload"},
+                "dos-time, power-cycle, power-unload, machine, system-clock"},
         BadCase{"KeysAreCaseSensitive", "Century=chip",
                 "KRONVEL_MACHINE: unknown key \"Century\"; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
-                "dos-time, power-cycle, power-unload"},
+                "dos-time, power-cycle, power-unload, machine, system-clock"},
         BadCase{"NotKeyValue", "century",
                 "KRONVEL_MACHINE: \"century\" is not key=value; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, dos-time, "
-                "power-cycle, power-unload"},
+                "power-cycle, power-unload, machine, system-clock"},
         BadCase{"UnknownProfile", "profile=pc-xt",
                 "KRONVEL_MACHINE: profile: expected one of at, post-repair, bios-repair, "
                 "year-range, chip-century, counting, y2k-ready, got \"pc-xt\""},
