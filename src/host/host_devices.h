@@ -39,6 +39,8 @@ class HostDevices {
   // The system clock, in local time; false where it cannot be set.
   virtual LocalNanoseconds localNow() const = 0;
   virtual bool setLocalNow(LocalNanoseconds time) = 0;
+  // CLOCK_MONOTONIC: time that passed, whatever the system clock was set to.
+  virtual std::chrono::nanoseconds monotonicNow() const = 0;
 
   // Whether the kernel copies a synchronised system clock into the RTC (the
   // 11-minute mode), so that a date written to the RTC may be overwritten.

@@ -95,14 +95,34 @@ void HostPc::ReadTickCount(Regs& regs) const {
 }
 
 // Setting the count sets the system clock's time of day, the date kept: the
-// rollover test's restore puts DOS's time back this way.
+// rollover test's restore puts DOS's time back this way, to within a tick. A
+// count that comes within two ticks of the true time, as CLOCK_MONOTONIC has
+// kept it since the program first moved the clock, is that true time: a
+// running system's clock is given back to the nanosecond, not rounded to a
+// tick at every test.
 void HostPc::SetTickCount(Regs& regs) {
   const uint32_t count = (static_cast<uint32_t>(regs.cx) << 16) | regs.dx;
   if (!systemClockWritable_) return Fail(regs);
   const LocalNanoseconds now = devices_->localNow();
   const LocalNanoseconds set = Midnight(now) + milliseconds{HundredthsOfDayForTicks(count) * 10};
-  if (!devices_->setLocalNow(set)) return Fail(regs);
+  constexpr auto kTwoTicks = milliseconds{110};
+  if (trueClock_) {
+    const LocalNanoseconds truth{devices_->monotonicNow() + *trueClock_};
+    if (abs(set - truth) < kTwoTicks) {
+      if (!devices_->setLocalNow(truth)) return Fail(regs);
+      trueClock_.reset();  // back on the true time, which it keeps by itself
+      return Succeed(regs);
+    }
+  }
+  if (!SetSystemClock(set)) return Fail(regs);
   Succeed(regs);
+}
+
+bool HostPc::SetSystemClock(LocalNanoseconds time) {
+  const nanoseconds offset = devices_->localNow().time_since_epoch() - devices_->monotonicNow();
+  if (!devices_->setLocalNow(time)) return false;
+  if (!trueClock_) trueClock_ = offset;
+  return true;
 }
 
 // The RTC services in the BIOS's BCD, from and to the kernel's driver; its
@@ -149,8 +169,30 @@ void HostPc::SetRtcDate(Regs& regs) {
   rtc->year = century * kYearsPerCentury + year;
   rtc->month = month;
   rtc->day = day;
+  // The century first: a chip that takes the byte into its count checks the
+  // date it holds against it, and 29 February needs the right century.
+  SetCenturyByte(regs.ch());
   if (!devices_->setRtc(*rtc)) return Fail(regs);
   Succeed(regs);
+}
+
+// The BIOS's function 05h writes CH into the century byte. The kernel's driver
+// writes one only where the ACPI tables name it (QEMU's PC names none, nor do
+// many real ones) and else keeps its own rule (a year below 70 is 20xx), so
+// the chip may be left counting in another century than the date set. Written
+// as the driver writes the clock, with updates held (SET), so that a chip
+// that carries the century takes it into its count; only when it differs, as
+// each hold restarts the chip's second.
+void HostPc::SetCenturyByte(uint8_t century) {
+  devices_->out(kRtcIndexPort, rtc::kCentury);
+  if (devices_->in(kRtcDataPort) == century) return;
+  devices_->out(kRtcIndexPort, rtc::kRegB);
+  const uint8_t regB = devices_->in(kRtcDataPort);
+  devices_->out(kRtcDataPort, regB | rtc::kRegBSet);
+  devices_->out(kRtcIndexPort, rtc::kCentury);
+  devices_->out(kRtcDataPort, century);
+  devices_->out(kRtcIndexPort, rtc::kRegB);
+  devices_->out(kRtcDataPort, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
 }
 
 void HostPc::DosService(Regs& regs) {
@@ -185,7 +227,7 @@ void HostPc::SetDate(Regs& regs) {
   }
   const LocalNanoseconds now = devices_->localNow();
   const local_days date{year{regs.cx} / month{regs.dh()} / day{regs.dl()}};
-  regs.setAl(devices_->setLocalNow(date + (now - Midnight(now))) ? dos::kAccepted : dos::kRejected);
+  regs.setAl(SetSystemClock(date + (now - Midnight(now))) ? dos::kAccepted : dos::kRejected);
 }
 
 void HostPc::GetTime(Regs& regs) const {
@@ -204,7 +246,7 @@ void HostPc::SetTime(Regs& regs) {
   const LocalNanoseconds now = devices_->localNow();
   const auto time =
       hours{regs.ch()} + minutes{regs.cl()} + seconds{regs.dh()} + milliseconds{regs.dl() * 10};
-  regs.setAl(devices_->setLocalNow(Midnight(now) + time) ? dos::kAccepted : dos::kRejected);
+  regs.setAl(SetSystemClock(Midnight(now) + time) ? dos::kAccepted : dos::kRejected);
 }
 
 }  // namespace kronvel

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "host/host_devices.h"
 #include "platform/pc.h"
@@ -47,6 +49,9 @@ class HostPc final : public Pc {
   void ReadRtcDate(Regs& regs);
   void SetRtcDate(Regs& regs);
 
+  void SetCenturyByte(uint8_t century);
+  bool SetSystemClock(LocalNanoseconds time);
+
   void GetDate(Regs& regs) const;
   void SetDate(Regs& regs);
   void GetTime(Regs& regs) const;
@@ -54,6 +59,9 @@ class HostPc final : public Pc {
 
   std::unique_ptr<HostDevices> devices_;
   bool systemClockWritable_;
+  // The true system clock as an offset from CLOCK_MONOTONIC, taken before the
+  // program first moves it; none while the clock keeps its own time.
+  std::optional<std::chrono::nanoseconds> trueClock_;
 };
 
 }  // namespace kronvel

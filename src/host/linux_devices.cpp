@@ -139,6 +139,12 @@ class LinuxDevices final : public HostDevices {
     return ::clock_settime(CLOCK_REALTIME, &set) == 0;
   }
 
+  std::chrono::nanoseconds monotonicNow() const override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return seconds{now.tv_sec} + nanoseconds{now.tv_nsec};
+  }
+
   // Read only: no mode bits set, nothing changed.
   bool rtcKeptInStep() const override {
     timex status{};
@@ -153,6 +159,10 @@ class LinuxDevices final : public HostDevices {
 
 std::string OpenError(const std::string& path, int error, std::string_view needs,
                       std::string_view capabilities) {
+  if (error == EBUSY) {
+    return kPrefix + path + " is busy: another program has it open, and the kernel lets one " +
+           "program at a time have it (end that program, or the other Kronvel)";
+  }
   if (error == ENOENT || error == ENXIO || error == ENODEV) {
     return kPrefix + path + " does not exist: this kernel offers no " + std::string{needs} +
            " (or /dev is not mounted)";

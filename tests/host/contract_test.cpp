@@ -34,8 +34,9 @@ class EmulatedMachine final : public ContractMachine {
 
 class FakeHostMachine final : public ContractMachine {
  public:
-  explicit FakeHostMachine(bool writable) {
+  explicit FakeHostMachine(bool writable, bool acpiCentury = true) {
     auto devices = std::make_unique<FakeHostDevices>(time_, kStart);
+    devices->acpiCentury = acpiCentury;
     pc_ = std::make_unique<HostPc>(std::move(devices), writable);
   }
   Pc& pc() override { return *pc_; }
@@ -73,6 +74,12 @@ std::vector<ContractFactory> Factories() {
                  .biosYearForCentury19Year00 = 1900,
                  .dosSetsItsClock = false},
        .make = [] { return std::make_unique<FakeHostMachine>(false); }},
+      // As in QEMU's PC under Debian's kernel: the driver's own century rule.
+      {.name = "FakeHostWithoutAcpiCentury",
+       .facts = {.chipCarriesCentury = true,
+                 .biosYearForCentury19Year00 = 2000,
+                 .dosSetsItsClock = true},
+       .make = [] { return std::make_unique<FakeHostMachine>(true, false); }},
   };
 }
 

@@ -53,13 +53,15 @@ std::optional<RtcDateTime> FakeHostDevices::readRtc() {
   for (int poll = 0; poll < kUpdatePolls; ++poll) {
     if ((Register(rtc::kRegA) & rtc::kRegAUpdateInProgress) == 0) break;
   }
-  return RtcDateTime{
-      .year = BcdDigitsValue(Register(rtc::kCentury)) * 100 + BcdDigitsValue(Register(rtc::kYear)),
-      .month = BcdDigitsValue(Register(rtc::kMonth)),
-      .day = BcdDigitsValue(Register(rtc::kDayOfMonth)),
-      .hour = BcdDigitsValue(Register(rtc::kHours)),
-      .minute = BcdDigitsValue(Register(rtc::kMinutes)),
-      .second = BcdDigitsValue(Register(rtc::kSeconds))};
+  const int twoDigits = BcdDigitsValue(Register(rtc::kYear));
+  const int year = acpiCentury ? BcdDigitsValue(Register(rtc::kCentury)) * 100 + twoDigits
+                               : (twoDigits < 70 ? 2000 : 1900) + twoDigits;
+  return RtcDateTime{.year = year,
+                     .month = BcdDigitsValue(Register(rtc::kMonth)),
+                     .day = BcdDigitsValue(Register(rtc::kDayOfMonth)),
+                     .hour = BcdDigitsValue(Register(rtc::kHours)),
+                     .minute = BcdDigitsValue(Register(rtc::kMinutes)),
+                     .second = BcdDigitsValue(Register(rtc::kSeconds))};
 }
 
 bool FakeHostDevices::setRtc(const RtcDateTime& t) {
@@ -76,7 +78,7 @@ bool FakeHostDevices::setRtc(const RtcDateTime& t) {
   SetRegister(rtc::kDayOfMonth, ToPackedBcd(t.day));
   SetRegister(rtc::kMonth, ToPackedBcd(t.month));
   SetRegister(rtc::kYear, ToPackedBcd(t.year % 100));
-  SetRegister(rtc::kCentury, ToPackedBcd(t.year / 100));
+  if (acpiCentury) SetRegister(rtc::kCentury, ToPackedBcd(t.year / 100));
   SetRegister(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
   return true;
 }

@@ -30,12 +30,17 @@ class FakeHostDevices final : public HostDevices {
   bool setRtc(const RtcDateTime& time) override;
   LocalNanoseconds localNow() const override;
   bool setLocalNow(LocalNanoseconds time) override;
+  std::chrono::nanoseconds monotonicNow() const override { return time_.now(); }
   bool rtcKeptInStep() const override { return keptInStep; }
 
   // Faults and facts a test sets.
   bool driverFails = false;   // every RTC ioctl fails
   bool clockSettable = true;  // clock_settime is allowed
   bool keptInStep = false;    // the 11-minute mode is on
+  // The ACPI tables name the century byte: the driver reads and writes it.
+  // Without (QEMU's PC, many real ones) the driver leaves it alone and takes
+  // a two-digit year below 70 as 20xx.
+  bool acpiCentury = true;
   // What a test looks at.
   std::vector<std::pair<uint16_t, uint8_t>> portWrites;  // the program's, not the driver's
   int rtcSets = 0;

@@ -116,6 +116,19 @@ TEST(HostBios, SetsCarryAndWritesNothingForWhatTheDriverWouldNotTake) {
   }
 }
 
+TEST(HostBios, WritesTheCenturyByteWhereTheDriverLeavesItInAnotherCentury) {
+  HostOnFake host;
+  host.devices->acpiCentury = false;
+  Regs date;
+  date.cx = 0x1999;
+  date.dx = 0x1231;
+  EXPECT_FALSE(host.Call(kBiosTimeVector, bios::kSetRtcDate, date).carry);
+  EXPECT_EQ(host.devices->chip().cmos(rtc::kCentury), 0x19);
+  EXPECT_EQ(host.devices->chip().cmos(rtc::kYear), 0x99);
+  // Written with updates held, and the chip left counting.
+  EXPECT_EQ(host.devices->chip().cmos(rtc::kRegB) & rtc::kRegBSet, 0);
+}
+
 TEST(HostBios, SetsCarryWhereTheDriverFails) {
   HostOnFake host;
   host.devices->driverFails = true;
@@ -159,6 +172,35 @@ TEST(HostTickCount, IsSetAsTheTimeOfDayOnlyWhereTheSystemClockIsWritable) {
   const auto now = writable.devices->localNow();
   EXPECT_EQ(floor<days>(now), local_days{year{1999} / 12 / 31});
   EXPECT_NEAR(duration<double>(now - floor<days>(now)).count(), 12 * 3600.0, 0.1);
+}
+
+// What the rollover test's restore does with a writable system clock: the
+// date back, then the time of day from the accumulated ticks.
+TEST(HostTickCount, GivesTheSystemClockBackExactlyWhenSetWithinTwoTicksOfTheTruth) {
+  HostOnFake host;
+  host.time.advance(123456789ns);
+  const LocalNanoseconds truthAtStart = host.devices->localNow();
+  Regs testDate;
+  testDate.cx = 2000;
+  testDate.setDh(2);
+  testDate.setDl(29);
+  ASSERT_EQ(host.Call(kDosVector, dos::kSetDate, testDate).al(), dos::kAccepted);
+  host.time.advance(7s);
+  const LocalNanoseconds truth = truthAtStart + 7s;
+  Regs realDate;
+  realDate.cx = 1999;
+  realDate.setDh(12);
+  realDate.setDl(31);
+  ASSERT_EQ(host.Call(kDosVector, dos::kSetDate, realDate).al(), dos::kAccepted);
+  // The count a tick behind, as the accumulator may have it.
+  const auto sinceMidnight = truth - floor<days>(truth);
+  const uint32_t ticks =
+      static_cast<uint32_t>(duration<double>(sinceMidnight).count() * 1193182.0 / 65536.0) - 1;
+  Regs count;
+  count.cx = static_cast<uint16_t>(ticks >> 16);
+  count.dx = static_cast<uint16_t>(ticks & 0xFFFF);
+  EXPECT_FALSE(host.Call(kBiosTimeVector, bios::kSetTickCount, count).carry);
+  EXPECT_EQ(host.devices->localNow(), truth);
 }
 
 TEST(HostDos, ReadsTheSystemClockInLocalTime) {
