@@ -215,6 +215,10 @@ void ProfileDetails(QXmlStreamWriter& xml, const ProfileReport& profile) {
         QXmlStreamAttributes why;
         why.append("class", "why");
         Element(xml, "div", "true " + Q(result.expected) + ": " + Q(result.reason), why);
+      } else if (!result.reason.empty()) {  // why it was not judged, or not run
+        QXmlStreamAttributes why;
+        why.append("class", "why");
+        Element(xml, "div", Q(result.reason), why);
       }
       xml.writeEndElement();
     }
