@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -167,6 +168,35 @@ TEST(HostProgram, AStartWithoutPortAccessIsRefusedWithItsMessage) {
 std::string ReportProgram() {
   const char* folder = std::getenv("KRONVEL_VM_BIN");
   return std::string{folder ? folder : "/bin"} + "/kronvel-report";
+}
+
+// Ended during its first test, the report restores the RTC as the window does.
+TEST(HostProgram, TheReportEndedBySignalPutsTheTrueDateAndTimeBack) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("KRONVEL_MACHINE", "machine=host", 1);
+    const std::string program = ReportProgram();
+    ::execl(program.c_str(), "kronvel-report", "--machine", "host", "--output", "/tmp/unwritten",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  bool testing = false;
+  for (int poll = 0; poll < 6000 && !testing; ++poll) {
+    testing = floor<days>(RtcNow()) == local_days{year{1999} / 12 / 31};
+    if (!testing) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(testing) << "the report's first test never wrote its date";
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  const auto rtc = RtcNow();
+  const auto late = SystemClockNow() - rtc;
+  EXPECT_GE(late, -50ms);
+  EXPECT_LT(late, 1s + 50ms);
+  EXPECT_FALSE(std::filesystem::exists("/tmp/unwritten"));
 }
 
 // The report with Change DOS Date allowed: every power-on rollover runs.
