@@ -1,6 +1,7 @@
 // kronvel-report: the rollover tests over the emulated PC's machine profiles,
 // run in-process on virtual time through the program's own window on the
-// offscreen platform, printed as a table, a JSON document or a web page.
+// offscreen platform (or, with --machine host, on this computer's own RTC on
+// real time), printed as a table, a JSON document or a web page.
 #include <QApplication>
 #include <cstdlib>
 #include <exception>
@@ -15,13 +16,12 @@
 #include "platform/machine_config.h"
 #include "platform/time_source.h"
 #include "report/host_report.h"
-#include "ui/main_window.h"
-
 #include "report/report_formats.h"
 #include "report/report_machines.h"
 #include "report/report_options.h"
 #include "report/report_output.h"
 #include "report/report_run.h"
+#include "ui/main_window.h"
 
 namespace {
 

@@ -43,8 +43,7 @@ CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
   CheckResult result{.verdict = Verdict::kPass,
                      .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
                      .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
-                     .reason = {},
-                     .reasonCode = {}};
+                     .reason = {}, .reasonCode = {}};
   for (const CheckResult* clock : {&dos, &rtc}) {
     if (clock->verdict == Verdict::kPass) continue;
     result.verdict = Verdict::kFail;
