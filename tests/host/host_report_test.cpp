@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "report/report_formats.h"
+#include "report/report_machines.h"
 #include "report/report_options.h"
 #include "report/rollover_runs.h"
 
@@ -59,6 +60,27 @@ TEST(HostReportFormats, NameTheComputerAndSayWhyARowWasNotRun) {
     EXPECT_NE(text.find("not run on the host: a reason"), std::string::npos) << text.substr(0, 300);
   }
   EXPECT_NE(TextReport(report).find("on real time"), std::string::npos);
+}
+
+// Without a writable system clock the rows with Change DOS Date on are not
+// run, and say why; the others run as ever.
+TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadOnly) {
+  const ReportMachine machine = AllReportMachines().front();
+  WindowSession session(machine.config);
+  ASSERT_TRUE(session.ShowAndPaint());
+  const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
+  const auto rows =
+      PowerOnRolloversIn(session, real, Judge(TestKind::kPowerOn, machine.traits), false);
+  ASSERT_EQ(rows.size(), 28u);
+  for (const ReportRow& row : rows) {
+    if (*row.changeDosDate) {
+      EXPECT_EQ(row[Check::kDos].verdict, Verdict::kNotChecked) << row.test;
+      EXPECT_EQ(row[Check::kDos].reasonCode, "system-clock-read-only") << row.test;
+      EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kNotChecked) << row.test;
+    } else {
+      EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kPass) << row.test;
+    }
+  }
 }
 
 }  // namespace
