@@ -2,6 +2,7 @@
 // every rollover test with and without Year 2000 Correction, then Restore; and
 // Change DOS Date refused while the system clock is read-only.
 #include <gtest/gtest.h>
+#include <sys/timex.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -116,6 +117,34 @@ TEST(HostWindow, ChangeDosDateSetsTheSystemClockWhenWritableAndRestoresIt) {
   const auto truth = before + (s.realTime.now() - steadyBefore);
   EXPECT_LT(abs(s.host->devices().localNow() - truth), 200ms);
   ExpectRtcOnTheTrueTime(*s.host, "after the restore");
+}
+
+TEST(HostWindow, ClosingTheWindowDuringATestPutsTheTrueTimeBack) {
+  Session s(false);
+  s.window->ChooseTest(0);
+  s.window->Simulate();
+  s.window->Tick(1s);
+  ASSERT_TRUE(SimActive);
+  EXPECT_EQ(floor<days>(RtcNow(*s.host)), local_days{year{1999} / 12 / 31});
+  s.window.reset();  // closes the window, as the user ends the program
+  ExpectRtcOnTheTrueTime(*s.host, "after closing");
+}
+
+// The 11-minute mode as the kernel reports it: set here, inside the virtual
+// PC only, by marking its system clock synchronised, and unmarked after.
+TEST(HostDevices, SeeWhenTheKernelKeepsTheRtcInStep) {
+  auto host = OpenRealHost(false);
+  ASSERT_TRUE(host);
+  EXPECT_FALSE(host->devices().rtcKeptInStep());  // nothing synchronises this PC's clock
+  timex status{};
+  status.modes = ADJ_STATUS;
+  status.status = 0;  // STA_UNSYNC clear
+  ASSERT_GE(::adjtimex(&status), 0);
+  EXPECT_TRUE(host->devices().rtcKeptInStep());
+  status.modes = ADJ_STATUS;
+  status.status = STA_UNSYNC;
+  ASSERT_GE(::adjtimex(&status), 0);
+  EXPECT_FALSE(host->devices().rtcKeptInStep());
 }
 
 }  // namespace
