@@ -262,7 +262,16 @@ std::string HtmlReport(const Report& report) {
                 "failed. Hover over a cell for its details, or follow it to its row below.",
                 report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
                 report.machineStart.c_str(), failed, rows);
-  Element(xml, "p", QString::fromUtf8(intro));
+  // The computer itself: named, and its clocks on real time.
+  const QString introText =
+      report.machine.empty()
+          ? QString::fromUtf8(intro)
+          : QStringLiteral("This computer, %1, from %2 on real time: %3 of %4 rows failed. Hover "
+                           "over a cell for its details, or follow it to its row below.")
+                .arg(Q(report.machine), Q(report.machineStart))
+                .arg(failed)
+                .arg(rows);
+  Element(xml, "p", introText);
   xml.writeStartElement("p");
   xml.writeAttribute("class", "legend");
   for (const auto& [verdict, meaning] :

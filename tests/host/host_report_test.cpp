@@ -60,6 +60,8 @@ TEST(HostReportFormats, NameTheComputerAndSayWhyARowWasNotRun) {
     EXPECT_NE(text.find("not run on the host: a reason"), std::string::npos) << text.substr(0, 300);
   }
   EXPECT_NE(TextReport(report).find("on real time"), std::string::npos);
+  EXPECT_NE(HtmlReport(report).find("on real time"), std::string::npos);
+  EXPECT_EQ(HtmlReport(report).find("virtual time"), std::string::npos);
 }
 
 // Without a writable system clock the rows with Change DOS Date on are not
