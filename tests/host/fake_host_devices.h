@@ -42,7 +42,8 @@ class FakeHostDevices final : public HostDevices {
   // a two-digit year below 70 as 20xx.
   bool acpiCentury = true;
   // What a test looks at.
-  std::vector<std::pair<uint16_t, uint8_t>> portWrites;  // the program's, not the driver's
+  // The host machine's port writes; the fake driver's own accesses are not among them.
+  std::vector<std::pair<uint16_t, uint8_t>> portWrites;
   int rtcSets = 0;
   int clockSets = 0;
   EmulatedPc& chip() { return chip_; }
