@@ -41,14 +41,25 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
-std::string Formatted(const Report& report, Format format) {
-  switch (format) {
+// What --help, --version and --list-profiles print: a failed write is named.
+int Print(const std::string& text) {
+  if (const auto error = WriteStandardOutput(text)) return Fail(*error, kExitNotWritten);
+  return kExitReported;
+}
+
+std::string Formatted(const Report& report, const ReportOptions& options) {
+  const ReportSettings settings{.programVersion = KRONVEL_VERSION,
+                                .machine = options.host ? "host" : "emulated",
+                                .profiles = options.profiles,
+                                .failuresOnly = options.failuresOnly,
+                                .strict = options.strict};
+  switch (options.format) {
     case Format::kText:
-      return TextReport(report);
+      return TextReport(report, settings);
     case Format::kJson:
-      return JsonReport(report);
+      return JsonReport(report, settings);
     case Format::kHtml:
-      return HtmlReport(report);
+      return HtmlReport(report, settings);
   }
   return {};
 }
@@ -88,12 +99,8 @@ int main(int argc, char** argv) {
     return kExitBadOption;
   }
   const ReportOptions& options = std::get<ReportOptions>(parsed);
-  if (options.help) return WriteStandardOutput(HelpText()) ? kExitNotWritten : kExitReported;
-  if (options.version) {
-    return WriteStandardOutput(std::string(kProgramName) + " " + KRONVEL_VERSION + "\n")
-               ? kExitNotWritten
-               : kExitReported;
-  }
+  if (options.help) return Print(HelpText());
+  if (options.version) return Print(std::string(kProgramName) + " " + KRONVEL_VERSION + "\n");
 
   HostMachine host;
   if (options.host) {
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : options.profiles) machines.push_back(*FindReportMachine(name));
   }
   if (options.listProfiles) {
-    return WriteStandardOutput(ProfileList(machines)) ? kExitNotWritten : kExitReported;
+    return Print(ProfileList(machines));
   }
 
   // The window is never seen: it runs on the offscreen platform whatever
@@ -151,9 +158,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     return Fail(error.what(), kExitNotWritten);
   }
-  const std::string text = Formatted(report, options.format);
-  const auto error = options.output.isEmpty() ? WriteStandardOutput(text)
-                                              : WriteFileAtomically(options.output, text);
-  if (error) return Fail(*error, kExitNotWritten);
+  if (const auto error = WriteReport(options.output, Formatted(report, options))) {
+    return Fail(*error, kExitNotWritten);
+  }
   return options.strict && report.AnyFail() ? kExitStrictFail : kExitReported;
 }

@@ -13,6 +13,7 @@
 #include "platform/pc.h"
 #include "platform/power_manager_service.h"
 #include "platform/rtc_chip.h"
+#include "platform/start_up_record.h"
 #include "platform/time_source.h"
 
 namespace kronvel {
@@ -83,6 +84,10 @@ class EmulatedPc final : public Pc {
   std::chrono::year_month_day dosDate() const { return std::chrono::year_month_day{dos_.date()}; }
   std::optional<uint8_t> powerState() const { return power_.state(time_.Now()); }
   std::chrono::nanoseconds sincePowerOn() const { return time_.Now(); }
+  // What the last power-on's self test and DOS boot did.
+  const StartUpRecord& lastStartUp() const { return startUp_; }
+  // The RTC's date bytes as the BIOS keeps them, the century at the machine's own byte.
+  RtcDateBytes RtcDate() const;
 
   // Faults, settable while the machine runs.
   void setUpdateFlagStuck(bool stuck) { chip_.SetUpdateFlagStuck(stuck); }
@@ -106,6 +111,7 @@ class EmulatedPc final : public Pc {
   DosClock dos_;
   PowerManagerService power_;
   bool interruptsEnabled_ = true;
+  StartUpRecord startUp_;
   std::function<void()> cmosChanged_;
 };
 

@@ -92,6 +92,41 @@ std::optional<bool> ParseChoice(std::string_view s, std::string_view no, std::st
   return std::nullopt;
 }
 
+// A trait's values as the settings name them.
+template <typename Trait>
+struct Word {
+  std::string_view word;
+  Trait value;
+};
+constexpr Word<CenturyMode> kCenturyWords[] = {{"ram", CenturyMode::kRam},
+                                               {"chip", CenturyMode::kChip},
+                                               {"counter", CenturyMode::kCounter},
+                                               {"ram-37h", CenturyMode::kRam37h}};
+constexpr Word<PostRule> kPostWords[] = {{"none", PostRule::kNone},
+                                         {"repair", PostRule::kRepairCentury},
+                                         {"year-range", PostRule::kYearRange},
+                                         {"century-19", PostRule::kCentury19}};
+constexpr Word<DosBootRule> kDosBootWords[] = {{"as-read", DosBootRule::kAsRead},
+                                               {"map", DosBootRule::kMapNineteens},
+                                               {"repair-1900", DosBootRule::kRepair1900}};
+
+// One of the words into `out`, or an error that lists them: "a", "b" or "c".
+template <typename Trait, size_t N>
+std::optional<MachineConfigError> ParseWord(std::string_view key, std::string_view value,
+                                            const Word<Trait> (&words)[N],
+                                            std::optional<Trait>& out) {
+  std::string accepts;
+  for (size_t i = 0; i < N; ++i) {
+    if (words[i].word == value) {
+      out = words[i].value;
+      return std::nullopt;
+    }
+    if (i > 0) accepts += i + 1 == N ? " or " : ", ";
+    accepts += "\"" + std::string{words[i].word} + "\"";
+  }
+  return Error(key, accepts, value);
+}
+
 std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view key,
                                         std::string_view value) {
   if (key == "machine") {
@@ -113,23 +148,11 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
     config.profile = FindMachineProfile(value);
     if (!config.profile) return Error(key, "one of " + MachineProfileNames(), value);
   } else if (key == "post") {
-    if (value == "none") {
-      config.post = PostRule::kNone;
-    } else if (value == "repair") {
-      config.post = PostRule::kRepairCentury;
-    } else if (value == "year-range") {
-      config.post = PostRule::kYearRange;
-    } else {
-      return Error(key, "\"none\", \"repair\" or \"year-range\"", value);
-    }
+    return ParseWord(key, value, kPostWords, config.post);
   } else if (key == "dos-boot") {
-    const auto map = ParseChoice(value, "as-read", "map");
-    if (!map) return Error(key, "\"as-read\" or \"map\"", value);
-    config.dosBoot = *map ? DosBootRule::kMapNineteens : DosBootRule::kAsRead;
+    return ParseWord(key, value, kDosBootWords, config.dosBoot);
   } else if (key == "century") {
-    const auto chip = ParseChoice(value, "ram", "chip");
-    if (!chip) return Error(key, "\"ram\" or \"chip\"", value);
-    config.century = *chip ? CenturyMode::kChip : CenturyMode::kRam;
+    return ParseWord(key, value, kCenturyWords, config.century);
   } else if (key == "power") {
     if (value == "none") {
       config.power.reset();
@@ -267,6 +290,10 @@ MachineTraits ResolveTraits(const MachineConfig& config, const MachineTraits& ba
   if (config.dosBoot) traits.dosBoot = *config.dosBoot;
   if (config.daylightSavingSpring) traits.daylightSavingSpring = *config.daylightSavingSpring;
   if (config.dos) traits.dos = *config.dos;
+  if (config.biosDateRead) traits.biosDateRead = *config.biosDateRead;
+  if (config.dosMidnight) traits.dosMidnight = *config.dosMidnight;
+  if (config.setupYears) traits.setupYears = *config.setupYears;
+  if (config.setupEpoch) traits.setupEpoch = *config.setupEpoch;
   return traits;
 }
 

@@ -43,6 +43,10 @@ struct MachineConfig {
   std::optional<DosBootRule> dosBoot;
   std::optional<DaylightSavingSpring> daylightSavingSpring;
   std::optional<DosVersion> dos;
+  std::optional<BiosDateRead> biosDateRead;
+  std::optional<DosMidnight> dosMidnight;
+  std::optional<SetupYears> setupYears;
+  std::optional<SetupEpoch> setupEpoch;
 
   // The power manager's state at start; unset means no power manager installed.
   std::optional<uint8_t> power = 3;

@@ -1,6 +1,6 @@
 #include "report/host_report.h"
 
-#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "report/clock_reading.h"
@@ -17,14 +17,15 @@ namespace {
 // report names them: its default profile's, with every check cleared.
 std::vector<ReportRow> NotRunOnTheHost() {
   const ReportMachine model = AllReportMachines().front();
+  const std::pair<std::vector<ReportRow>, const char*> kinds[] = {
+      {PowerOffRollovers(model), "not run on the host: it switches the computer off"},
+      {DatesKept(model), "not run on the host: it switches the computer off"},
+      {LeapDays(model), "not run on the host: it sets the date outside the window"},
+      {Midnights(model), "not run on the host: it sets the date to wait for midnights"},
+  };
   std::vector<ReportRow> rows;
-  for (auto&& kind : {PowerOffRollovers(model), DatesKept(model), LeapDays(model)}) {
-    for (const ReportRow& row : kind) {
-      rows.push_back(NotRunRow(row,
-                               "not run on the host: it switches the machine off or sets DOS's "
-                               "date outside the window, which nobody does to a running computer",
-                               "not-run-on-host"));
-    }
+  for (const auto& [kind, reason] : kinds) {
+    for (const ReportRow& row : kind) rows.push_back(NotRunRow(row, reason, "not-run-on-host"));
   }
   return rows;
 }
@@ -38,9 +39,7 @@ Report RunHostReport(const HostReportMachine& machine) {
   session.Window().SetLiveMachine({.systemClockWritable = machine.systemClockWritable,
                                    .rtcKeptInStep = {},
                                    .inStepWarned = true});
-  if (!session.ShowAndPaint()) {
-    throw std::runtime_error("the window system never asked the main window to paint");
-  }
+  ShowTheWindow(session);
   const LocalInstant start = machine.localNow();
   const TrueCalendar real(start, session.Now());
   // The kernel's and the chip's ways are the computer's own; its fails are
@@ -48,9 +47,9 @@ Report RunHostReport(const HostReportMachine& machine) {
   const Judge judge(TestKind::kPowerOn, AllReportMachines().front().traits);
 
   ProfileReport profile{.profile = machine.summary, .rows = {}};
-  profile.rows = PowerOnRolloversIn(session, real, judge, machine.systemClockWritable);
+  profile.rows = PowerOnRollovers(session, real, judge, machine.systemClockWritable);
   for (ReportRow& row : NotRunOnTheHost()) profile.rows.push_back(std::move(row));
-  return Report{.machineStart = DateTimeText(ClockReading::Of(start)),
+  return Report{.machineStart = ClockReading::Of(start),
                 .machine = machine.summary.description,
                 .profiles = {std::move(profile)}};
 }

@@ -23,8 +23,8 @@ struct HostReportMachine {
 
 // The power-on rollovers through the program's window on the computer's own
 // RTC, on real time, each restored; Change DOS Date on only where the system
-// clock is writable. The tests that switch a machine off (or set DOS's date
-// on the bare machine) are rows "not run". Needs a QApplication. Throws
+// clock is writable. The tests that switch a machine off, set a date outside
+// the window or wait for midnights are rows "not run". Needs a QApplication. Throws
 // std::runtime_error when the window system never paints the window.
 Report RunHostReport(const HostReportMachine& machine);
 

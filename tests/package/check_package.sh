@@ -50,6 +50,7 @@ expected=(
   usr/bin/kronvel2
   usr/bin/kronvel-report
   usr/share/kronvel/kronvel2.HLP
+  usr/share/kronvel/report.schema.json
   usr/share/applications/kronvel2.desktop
   usr/share/icons/hicolor/scalable/apps/kronvel2.svg
   usr/share/metainfo/org.kronvel.kronvel2.metainfo.xml
@@ -163,6 +164,16 @@ if [ "$status" -eq 0 ] && grep -q '^0 of 41 rows failed$' "$scratch/report.txt";
 else
   fail "kronvel-report --strict --profile chip-century: exit code $status"
   sed 's/^/        /' "$scratch/report.err" >&2
+fi
+
+# Its JSON follows the schema the package installs beside it.
+if "${run_env[@]}" "$root/usr/bin/kronvel-report" --format json --profile at > "$scratch/report.json" &&
+  python3 -c 'import json, sys, jsonschema
+jsonschema.Draft202012Validator(json.load(open(sys.argv[1]))).validate(json.load(open(sys.argv[2])))' \
+    "$root/usr/share/kronvel/report.schema.json" "$scratch/report.json"; then
+  pass "kronvel-report's JSON follows the installed schema"
+else
+  fail "kronvel-report's JSON does not follow usr/share/kronvel/report.schema.json"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -221,14 +221,25 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
   const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
   EXPECT_TRUE(document["machine"].toString().startsWith("QEMU"))
       << document["machine"].toString().toStdString();
+  EXPECT_EQ(document["settings"].toObject()["machine"].toString(), "host");
   const QJsonArray profiles = document["profiles"].toArray();
   ASSERT_EQ(profiles.size(), 1);
+  // A question none of whose rows ran says so, and fails nothing.
+  for (const auto& value : profiles[0].toObject()["verdicts"].toArray()) {
+    const QJsonObject verdict = value.toObject();
+    if (verdict["rows"].toInt() > 0) continue;
+    EXPECT_TRUE(verdict["survives"].toBool()) << verdict["key"].toString().toStdString();
+    EXPECT_TRUE(verdict["notRun"].toString().startsWith("not run"))
+        << verdict["key"].toString().toStdString();
+  }
   int powerOn = 0;
   for (const auto& value : profiles[0].toObject()["rows"].toArray()) {
     const QJsonObject row = value.toObject();
     const QJsonObject checks = row["checks"].toObject();
     if (row["kind"].toString() != "power-on") {
       EXPECT_EQ(checks["dos"].toObject()["verdict"].toString(), "not-checked");
+      EXPECT_TRUE(row["notRun"].toBool()) << row["id"].toString().toStdString();
+      EXPECT_FALSE(row["failed"].toBool()) << row["id"].toString().toStdString();
       continue;
     }
     ++powerOn;
