@@ -24,8 +24,8 @@ SANITIZER_ENV = \
 WITH_SCRATCH_STATE = state=$$(mktemp -d) && trap 'rm -rf "$$state"' EXIT && \
   export XDG_STATE_HOME="$$state" &&
 
-.PHONY: all setup configure build run test test-unit test-sanitize test-fuzz test-package package \
-  bench clean
+.PHONY: all setup configure build run test test-unit test-vm test-sanitize test-fuzz test-package \
+  package bench clean
 
 all: build
 
@@ -44,6 +44,7 @@ run: build
 # One after the other, so that the first failure stops the run.
 test:
 	@$(MAKE) --no-print-directory test-unit
+	@$(MAKE) --no-print-directory test-vm
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-fuzz
 	@$(MAKE) --no-print-directory test-package
@@ -51,6 +52,11 @@ test:
 test-unit: build
 	@$(WITH_SCRATCH_STATE) cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The host machine on the computer's own RTC, tested only inside a virtual PC
+# (QEMU) that the stage boots; it says why when it is skipped.
+test-vm: build
+	@scripts/vm-test $(BUILD_DIR)
 
 test-sanitize: setup
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DKRONVEL_SANITIZE=ON -DKRONVEL_BUILD_BENCH=OFF \
@@ -106,6 +112,7 @@ BENCH_BUILD_DIR ?= build-release
 
 bench: setup
 	@BUILD_DIR=$(BENCH_BUILD_DIR) JOBS=$(JOBS) scripts/measure
+	@scripts/vm-test --bench $(BENCH_BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(PACKAGE_BUILD_DIR)

@@ -1,6 +1,7 @@
-// The program: the emulated machine from KRONVEL_MACHINE on real time, powered
-// on from its CMOS file, then the help file name, the main window, the About
-// box and the message loop. An ending signal closes the window as a user would.
+// The program: the machine from KRONVEL_MACHINE (the emulated one on real time,
+// powered on from its CMOS file, or the computer itself), then the help file
+// name, the main window, the About box and the message loop. An ending signal
+// closes the window as a user would, which restores a running test.
 #include "program.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include "ending_signals.h"
 #include "first_paint_report.h"
 #include "help_file_report.h"
+#include "host/host_pc.h"
+#include "host/linux_devices.h"
 #include "no_display_guard.h"
 #include "platform/battery_backed_pc.h"
 #include "platform/machine_config.h"
@@ -45,6 +48,19 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
     std::cerr << error->message << '\n';
     return kBadMachineExitCode;
   }
+  const MachineConfig& settings = std::get<MachineConfig>(config);
+  // The computer itself: what it needs is opened before anything else, so a
+  // start without it writes nothing.
+  std::unique_ptr<HostPc> host;
+  if (settings.machine == MachineKind::kHost) {
+    auto opened = OpenLinuxDevices(settings.systemClockWritable);
+    if (const auto* refused = std::get_if<HostRefused>(&opened)) {
+      std::cerr << refused->message << '\n';
+      return kBadMachineExitCode;
+    }
+    host = std::make_unique<HostPc>(std::move(std::get<std::unique_ptr<HostDevices>>(opened)),
+                                    settings.systemClockWritable);
+  }
 
   std::unique_ptr<QApplication> app;
   {
@@ -55,25 +71,37 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   QApplication::setWindowIcon(KronvelIcon());
 
   SteadyTimeSource realTime;
-  auto started = BatteryBackedPc::Start(realTime, std::get<MachineConfig>(config), std::cerr);
-  if (const auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
-    std::cerr << refused->message << '\n';
-    return kBadMachineExitCode;
+  std::unique_ptr<BatteryBackedPc> emulated;
+  if (!host) {
+    auto started = BatteryBackedPc::Start(realTime, settings, std::cerr);
+    if (const auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
+      std::cerr << refused->message << '\n';
+      return kBadMachineExitCode;
+    }
+    emulated = std::move(std::get<std::unique_ptr<BatteryBackedPc>>(started));
+    // A burst of port writes (one BIOS call, one test step) is one save, as
+    // soon as the event that made it is over.
+    emulated->setSaveDue([machine = emulated.get(), context = app.get()] {
+      QTimer::singleShot(0, context, [machine] { machine->SaveIfChanged(); });
+    });
   }
-  BatteryBackedPc& machine = *std::get<std::unique_ptr<BatteryBackedPc>>(started);
-  // A burst of port writes (one BIOS call, one test step) is one save, as soon
-  // as the event that made it is over.
-  machine.setSaveDue([&machine, context = app.get()] {
-    QTimer::singleShot(0, context, [&machine] { machine.SaveIfChanged(); });
-  });
+  Pc& pc = host ? static_cast<Pc&>(*host) : emulated->pc();
+  const auto save = [machine = emulated.get()] {
+    if (machine) machine->SaveIfChanged();
+  };
   QTimer hostClockCheck;
-  QObject::connect(&hostClockCheck, &QTimer::timeout, [&machine] { machine.SaveIfChanged(); });
-  hostClockCheck.start(kHostClockCheckMs);
+  QObject::connect(&hostClockCheck, &QTimer::timeout, save);
+  if (emulated) hostClockCheck.start(kHostClockCheckMs);
   EndingSignals endingSignals;
 
   SetHelpFile(QStringLiteral("kronvel2.HLP"));
   ReportHelpFile(HelpFile());
-  Form1 = new TForm1(machine.pc(), QCoreApplication::arguments().mid(1));
+  Form1 = new TForm1(pc, QCoreApplication::arguments().mid(1));
+  if (host) {
+    Form1->SetLiveMachine({.systemClockWritable = host->systemClockWritable(),
+                           .rtcKeptInStep = [&h = *host] { return h.devices().rtcKeptInStep(); },
+                           .inStepWarned = false});
+  }
   Form1->setWindowIconText(ApplicationTitle());
   AboutBox = new TAboutBox();
   // Closing the main window ends the program, whatever else is open.
@@ -82,9 +110,8 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   QObject::connect(&endingSignals, &EndingSignals::Received, Form1, &QWidget::close);
   // The power-on's save waits for the disk (an fsync takes longer than the rest
   // of the start), so it follows the first paint instead of delaying it.
-  const auto firstSave = [&machine] { machine.SaveIfChanged(); };
-  AfterFirstPaint(*Form1, firstSave);
-  QTimer::singleShot(kFirstSaveLatestMs, app.get(), firstSave);
+  AfterFirstPaint(*Form1, save);
+  QTimer::singleShot(kFirstSaveLatestMs, app.get(), save);
   ReportFirstPaint(*Form1);
   Form1->show();
   if (shown) shown(*Form1);
@@ -93,7 +120,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   delete AboutBox;
   AboutBox = nullptr;
   delete Form1;
-  machine.SaveIfChanged();
+  save();
   return endingSignals.received() != 0 ? EndingSignals::ExitCodeFor(endingSignals.received()) : 0;
 }
 

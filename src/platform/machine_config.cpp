@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 namespace kronvel {
@@ -13,7 +14,10 @@ using Result = std::variant<MachineConfig, MachineConfigError>;
 
 constexpr std::string_view kKnownKeys =
     "start, cmos, profile, century, post, midnight, dos-boot, power, update-flag, clock, "
-    "dos-date, dos-time, power-cycle, power-unload";
+    "dos-date, dos-time, power-cycle, power-unload, machine, system-clock";
+// The keys that mean something on the computer itself; every other key sets
+// up the emulated machine.
+constexpr std::string_view kHostKeys[] = {"machine", "system-clock"};
 constexpr std::string_view kNoCmosFile = "none";
 constexpr int64_t kLongestPowerCycle = 86400;
 constexpr int64_t kLatestPowerUnload = 86400;
@@ -125,7 +129,15 @@ std::optional<MachineConfigError> ParseWord(std::string_view key, std::string_vi
 
 std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view key,
                                         std::string_view value) {
-  if (key == "start") {
+  if (key == "machine") {
+    const auto host = ParseChoice(value, "emulated", "host");
+    if (!host) return Error(key, "\"emulated\" or \"host\"", value);
+    config.machine = *host ? MachineKind::kHost : MachineKind::kEmulated;
+  } else if (key == "system-clock") {
+    const auto writable = ParseChoice(value, "read-only", "writable");
+    if (!writable) return Error(key, "\"read-only\" or \"writable\"", value);
+    config.systemClockWritable = *writable;
+  } else if (key == "start") {
     const auto start = ParseStart(value);
     if (!start) return Error(key, "a date and time YYYY-MM-DDTHH:MM:SS that exists", value);
     config.start = start;
@@ -190,6 +202,28 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
   return std::nullopt;
 }
 
+// On the host the emulated machine's keys have nothing to set, and the
+// system clock is the host's alone.
+std::optional<MachineConfigError> HostKeysOnly(const MachineConfig& config,
+                                               const std::vector<std::string_view>& seen) {
+  const bool host = config.machine == MachineKind::kHost;
+  for (const std::string_view key : seen) {
+    const bool hostKey =
+        std::find(std::begin(kHostKeys), std::end(kHostKeys), key) != std::end(kHostKeys);
+    if (host && !hostKey) {
+      return MachineConfigError{std::string{kMachineVariable} + ": " + std::string{key} +
+                                ": not with machine=host, which tests the computer's own RTC "
+                                "and clocks; there only system-clock may be given"};
+    }
+    if (!host && key == "system-clock") {
+      return MachineConfigError{std::string{kMachineVariable} +
+                                ": system-clock: only with machine=host; the emulated PC never "
+                                "sets the computer's clock"};
+    }
+  }
+  return std::nullopt;
+}
+
 // The config, and whether `cmos` was given.
 struct Parsed {
   Result result;
@@ -219,6 +253,7 @@ Parsed Parse(std::string_view text) {
     if (auto error = Apply(config, key, value)) return {*error};
     seen.push_back(key);
   }
+  if (auto error = HostKeysOnly(config, seen)) return {*error};
   return {config, std::find(seen.begin(), seen.end(), "cmos") != seen.end()};
 }
 
@@ -231,7 +266,8 @@ Result ParseMachineConfig(std::string_view text) {
 Result MachineConfigFromEnvironment() {
   const char* text = std::getenv(kMachineVariable);
   Parsed parsed = Parse(text ? text : "");
-  if (auto* config = std::get_if<MachineConfig>(&parsed.result); config && !parsed.cmosGiven) {
+  if (auto* config = std::get_if<MachineConfig>(&parsed.result);
+      config && !parsed.cmosGiven && config->machine == MachineKind::kEmulated) {
     config->cmosFile = DefaultCmosFile();
   }
   return parsed.result;

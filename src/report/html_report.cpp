@@ -86,6 +86,7 @@ QString VerdictClass(Verdict verdict) {
 // Pass, or the checks that failed, or the ones that could not be judged:
 // what a grid cell shows.
 QString CellText(const ReportRow& row) {
+  if (row.notRun) return QStringLiteral("not run");
   QStringList failed;
   QStringList unjudged;
   for (Check check : kChecks) {
@@ -317,6 +318,16 @@ void Verdicts(QXmlStreamWriter& xml, const Report& report) {
         Element(xml, "td", "not tested", none);
         continue;
       }
+      if (!it->notRun.empty()) {  // none of its rows ran here
+        QXmlStreamAttributes none;
+        none.append("class", "none");
+        xml.writeStartElement("td");
+        xml.writeAttributes(none);
+        Element(xml, "strong", "not run");
+        Why(xml, Q(it->notRun));
+        xml.writeEndElement();
+        continue;
+      }
       xml.writeStartElement("td");
       xml.writeAttribute("class", it->survives ? "pass" : "fail");
       Element(xml, "strong", it->survives ? "survives" : "fails");
@@ -482,8 +493,19 @@ std::string HtmlReport(const Report& report, const ReportSettings& settings) {
                 report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
                 DateTimeText(report.machineStart).c_str(), failed, rows,
                 settings.failuresOnly ? "; only the failing rows are shown" : "");
+  // The computer itself: named, and its clocks on real time.
+  const QString introText =
+      report.machine.empty()
+          ? QString::fromUtf8(intro)
+          : QStringLiteral(
+                "This computer, %1, from %2 on real time: %3 of %4 rows failed%5. "
+                "Hover over a cell for its details, or follow it to its row below.")
+                .arg(Q(report.machine), Q(DateTimeText(report.machineStart)))
+                .arg(failed)
+                .arg(rows)
+                .arg(settings.failuresOnly ? "; only the failing rows are shown" : "");
   xml.writeStartElement("p");
-  TextWithDates(xml, QString::fromUtf8(intro));
+  TextWithDates(xml, introText);
   xml.writeEndElement();
   Element(xml, "h2", "Verdicts");
   Verdicts(xml, report);

@@ -54,6 +54,7 @@ QJsonObject Json(const ProfileReport& profile, const ReportRow& row) {
                      {"test", Q(row.test)},
                      {"failed", row.Failed()},
                      {"checks", checks}};
+  if (row.notRun) object["notRun"] = true;
   if (row.changeDosDate) object["changeDosDate"] = *row.changeDosDate;
   if (row.year2000Correction) object["year2000Correction"] = *row.year2000Correction;
   return object;
@@ -75,7 +76,9 @@ QJsonObject Json(const TopicVerdict& verdict) {
                      {"survives", verdict.survives},
                      {"rows", verdict.rows},
                      {"failedRows", verdict.failedRows},
+                     {"notRunRows", verdict.notRunRows},
                      {"text", Q(VerdictText(verdict))}};
+  if (!verdict.notRun.empty()) object["notRun"] = Q(verdict.notRun);
   if (!verdict.failure.empty()) object["failure"] = Q(verdict.failure);
   if (!verdict.fix.empty()) object["fix"] = Q(verdict.fix);
   return object;
@@ -122,20 +125,22 @@ std::string JsonReport(const Report& report, const ReportSettings& settings) {
   QJsonArray checks;
   for (Check check : kChecks) checks.append(Q(CheckKey(check)));
   const QJsonObject program{{"name", "kronvel-report"}, {"version", Q(settings.programVersion)}};
-  const QJsonObject run{{"profiles", Strings(settings.profiles)},
+  const QJsonObject run{{"machine", Q(settings.machine)},
+                        {"profiles", Strings(settings.profiles)},
                         {"failuresOnly", settings.failuresOnly},
                         {"strict", settings.strict}};
-  const QJsonObject document{{"format", "kronvel-report"},
-                             {"formatVersion", kFormatVersion},
-                             {"program", program},
-                             {"settings", run},
-                             {"machineStart", Json(report.machineStart, false)},
-                             {"checks", checks},
-                             {"profiles", profiles},
-                             {"rowCount", rows},
-                             {"failedRows", failed},
-                             {"summary", Json(CountVerdicts(report))},
-                             {"failed", report.AnyFail()}};
+  QJsonObject document{{"format", "kronvel-report"},
+                       {"formatVersion", kFormatVersion},
+                       {"program", program},
+                       {"settings", run},
+                       {"machineStart", Json(report.machineStart, false)},
+                       {"checks", checks},
+                       {"profiles", profiles},
+                       {"rowCount", rows},
+                       {"failedRows", failed},
+                       {"summary", Json(CountVerdicts(report))},
+                       {"failed", report.AnyFail()}};
+  if (!report.machine.empty()) document["machine"] = Q(report.machine);
   return QJsonDocument(document).toJson(QJsonDocument::Indented).toStdString();
 }
 

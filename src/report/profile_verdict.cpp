@@ -164,10 +164,22 @@ std::string Fix(const std::vector<const ReportRow*>& own,
 
 std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
   std::map<Topic, std::pair<std::vector<const ReportRow*>, std::vector<const ReportRow*>>> topics;
+  // The rows not run, by topic: they answer nothing. One has no readings of
+  // its own; it goes with the same test run with other options, if any ran.
+  std::map<Topic, std::vector<const ReportRow*>> notRun;
   for (const ReportRow& row : profile.rows) {
-    const Topic topic = TopicOf(row);
-    auto& [own, corrected] = topics[topic];
+    if (row.notRun) continue;
+    auto& [own, corrected] = topics[TopicOf(row)];
     (Corrected(row) ? corrected : own).push_back(&row);
+  }
+  for (const ReportRow& row : profile.rows) {
+    if (!row.notRun) continue;
+    const auto ran = std::ranges::find_if(profile.rows, [&](const ReportRow& other) {
+      return !other.notRun && other.kind == row.kind && other.test == row.test;
+    });
+    const Topic topic = TopicOf(ran != profile.rows.end() ? *ran : row);
+    topics[topic];
+    notRun[topic].push_back(&row);
   }
   std::vector<TopicVerdict> verdicts;
   for (const auto& [topic, rows] : topics) {
@@ -178,7 +190,15 @@ std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
                          .rows = static_cast<int>(own.size()),
                          .failedRows = 0,
                          .failure = {},
-                         .fix = {}};
+                         .fix = {},
+                         .notRunRows = 0,
+                         .notRun = {}};
+    if (const auto it = notRun.find(topic); it != notRun.end()) {
+      verdict.notRunRows = static_cast<int>(it->second.size());
+      if (own.empty() && corrected.empty()) {
+        verdict.notRun = it->second.front()->checks.front().reason;
+      }
+    }
     std::vector<const ReportRow*> failed;
     std::ranges::copy_if(own, std::back_inserter(failed), &ReportRow::Failed);
     verdict.failedRows = static_cast<int>(failed.size());
@@ -201,8 +221,13 @@ std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
 }
 
 std::string VerdictText(const TopicVerdict& verdict) {
+  if (!verdict.notRun.empty()) return verdict.notRun;
   std::string text = verdict.survives ? "survives" : "FAILS: " + verdict.failure;
   if (!verdict.fix.empty()) text += "; " + verdict.fix;
+  if (verdict.notRunRows > 0) {
+    text += "; " + std::to_string(verdict.notRunRows) +
+            (verdict.notRunRows == 1 ? " row" : " rows") + " not run here";
+  }
   return text;
 }
 

@@ -20,6 +20,10 @@ struct TopicVerdict {
   std::string failure;
   // What the program's correction does about it; empty where it had no say.
   std::string fix;
+  // The rows whose test was not run on this machine (the host's), counted in
+  // no other field; and why, where none of the question's rows ran.
+  int notRunRows = 0;
+  std::string notRun;
 };
 
 // The verdicts on one profile, worked out from its rows alone: a change of
@@ -27,7 +31,8 @@ struct TopicVerdict {
 // then every other date.
 std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile);
 
-// "survives" or "FAILS: RTC and BIOS show 1900-01-01; Year 2000 Correction ..."
+// "survives", "FAILS: RTC and BIOS show 1900-01-01; Year 2000 Correction ..."
+// or "not run on the host: ..."
 std::string VerdictText(const TopicVerdict& verdict);
 
 }  // namespace kronvel::report

@@ -11,6 +11,7 @@ namespace kronvel::report {
 // How the report was asked for: printed with it, and which rows it keeps.
 struct ReportSettings {
   std::string programVersion;         // "2.4.0"
+  std::string machine = "emulated";   // --machine: "emulated" or "host"
   std::vector<std::string> profiles;  // as asked for; empty: every profile
   bool failuresOnly = false;          // only the rows with a failed check
   bool strict = false;

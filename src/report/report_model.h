@@ -98,6 +98,9 @@ struct ReportRow {
   std::optional<bool> year2000Correction;
   std::array<CheckResult, kChecks.size()> checks;
   RowReadings readings;
+  // The test was not run on this machine (the host's power-off tests): no
+  // check judged, its first check says why. Neither a pass nor a fail.
+  bool notRun = false;
 
   CheckResult& operator[](Check check) { return checks[static_cast<std::size_t>(check)]; }
   const CheckResult& operator[](Check check) const {
@@ -127,6 +130,9 @@ struct ProfileReport {
 
 struct Report {
   ClockReading machineStart;  // the report's machines power on at this local date and time
+  // The computer the tests ran on, as its firmware names it; empty for the
+  // emulated PC's profiles.
+  std::string machine;
   std::vector<ProfileReport> profiles;
 
   bool AnyFail() const;

@@ -18,11 +18,13 @@ struct OptionSpec {
 };
 
 // The options, in the order --help lists them.
-constexpr std::array<OptionSpec, 8> kOptions{{
+constexpr std::array<OptionSpec, 9> kOptions{{
     {"format", "FORMAT", "text (the default), json or html"},
     {"output", "FILE",
      "write the report to FILE (- for standard output), a regular file replaced whole"},
     {"profile", "NAME", "only this machine profile; repeatable (see --list-profiles)"},
+    {"machine", "MACHINE",
+     "emulated (the default: the profiles) or host (this computer's own RTC; as root)"},
     {"failures", "", "only the rows with a failed check (the verdicts are of all rows)"},
     {"strict", "", "exit with 1 when any check fails"},
     {"list-profiles", "", "list the machine profiles and exit"},
@@ -62,6 +64,7 @@ std::string Accepted(const OptionSpec& spec) {
   if (spec.valueName.empty()) return "no value";
   if (spec.name == "format") return FormatNames();
   if (spec.name == "profile") return "one of " + ReportMachineNames();
+  if (spec.name == "machine") return "emulated or host";
   return "a file name, or - for standard output";
 }
 
@@ -159,6 +162,18 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
       options.profiles.push_back(name);
     }
   }
+  if (parser.isSet("machine")) {
+    const QString machine = parser.value("machine");
+    if (machine != "emulated" && machine != "host") {
+      return OptionError{Prefix() + "unknown machine '" + machine.toStdString() +
+                         "'; --machine takes emulated or host"};
+    }
+    options.host = machine == "host";
+    if (options.host && !options.profiles.empty()) {
+      return OptionError{
+          Prefix() + "--profile names an emulated machine; it is not taken with --machine host"};
+    }
+  }
   options.strict = parser.isSet("strict");
   options.failuresOnly = parser.isSet("failures");
   options.listProfiles = parser.isSet("list-profiles");
@@ -192,9 +207,13 @@ std::string HelpText() {
   }
   text += "\nProfiles: " + ReportMachineNames() +
           ".\n"
+          "With --machine host the tests run on this computer's RTC through /dev/port and\n"
+          "/dev/rtc0 (root, or CAP_SYS_RAWIO and access to both), each restored; with\n"
+          "KRONVEL_MACHINE=machine=host,system-clock=writable also with Change DOS Date on.\n"
           "Exit status: 0 when the report is written, whatever its verdicts; 1 with --strict\n"
-          "when a check failed; 2 for a bad option or profile; 3 when the report could not\n"
-          "be written.\n";
+          "when a check failed; 2 for a bad option or profile, or a computer the tests cannot\n"
+          "reach; 3 when the report could not be written; 128+N when signal N ended it (the\n"
+          "running test restored).\n";
   return text;
 }
 

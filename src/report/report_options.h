@@ -17,6 +17,7 @@ struct ReportOptions {
   Format format = Format::kText;
   QString output;                     // empty or "-": standard output
   std::vector<std::string> profiles;  // each named once, in the order given; empty: all
+  bool host = false;                  // --machine host: the computer itself, not the profiles
   bool strict = false;
   bool failuresOnly = false;  // only the rows with a failed check
   bool listProfiles = false;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "report/clock_reading.h"
+#include "report/judge.h"
 #include "report/rollover_runs.h"
 
 namespace kronvel::report {
@@ -20,7 +21,8 @@ ProfileReport RunProfile(const ReportMachine& machine) {
   // One window for the profile: the midnights follow the rollovers in it.
   WindowSession session(machine.config);
   ShowTheWindow(session);
-  Append(report.rows, PowerOnRollovers(session, machine));
+  const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
+  Append(report.rows, PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits)));
   Append(report.rows, PowerOffRollovers(machine));
   Append(report.rows, DatesKept(machine));
   Append(report.rows, LeapDays(machine));
@@ -29,7 +31,8 @@ ProfileReport RunProfile(const ReportMachine& machine) {
 }
 
 Report RunReport(const std::vector<ReportMachine>& machines) {
-  Report report{.machineStart = ClockReading::Of(LocalInstant{kMachineStart}), .profiles = {}};
+  Report report{
+      .machineStart = ClockReading::Of(LocalInstant{kMachineStart}), .machine = {}, .profiles = {}};
   for (const ReportMachine& machine : machines) report.profiles.push_back(RunProfile(machine));
   return report;
 }

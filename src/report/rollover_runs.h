@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "report/clock_reading.h"
+#include "report/judge.h"
 #include "report/report_machines.h"
 #include "report/report_model.h"
 #include "report/window_session.h"
@@ -17,12 +19,18 @@ namespace kronvel::report {
 // brings DOS and the RTC back to the real date and time. Needs a QApplication.
 // Throws std::runtime_error when the window system never paints the window.
 std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine);
-// The same in a window already shown, fresh from the machine's power-on.
-std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const ReportMachine& machine);
+// The same in a window already shown, against the true calendar `real`; the
+// rows with Change DOS Date on are "not run" unless allowed.
+std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const TrueCalendar& real,
+                                        const Judge& judge, bool changeDosDateAllowed = true);
 
 // Shows the session's window and lets the window system paint it; throws
 // std::runtime_error when it never asks.
 void ShowTheWindow(WindowSession& session);
+
+// A row of a test that was not run, and why, in words and as a key: no check
+// judged, the reason on its first.
+ReportRow NotRunRow(ReportRow row, const std::string& reason, const std::string& reasonCode);
 
 // The RTC set through the BIOS to 23:59:50 before each critical date, the
 // machine off for 60 s and on: DOS, the RTC at its ports and the BIOS after

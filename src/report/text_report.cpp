@@ -119,13 +119,24 @@ std::string TextReport(const Report& report, const ReportSettings& settings) {
   }
   summary.push_back(TallyRow("all", CountVerdicts(report)));
 
-  char heading[200];
-  std::snprintf(
-      heading, sizeof heading,
-      "Rollover tests on %zu machine profile%s, each powered on at %s on virtual time%s\n\n",
-      report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
-      DateTimeText(report.machineStart).c_str(),
-      settings.failuresOnly ? "; only the failing rows" : "");
+  std::string heading;
+  if (report.machine.empty()) {
+    char profiles[200];
+    std::snprintf(
+        profiles, sizeof profiles,
+        "Rollover tests on %zu machine profile%s, each powered on at %s on virtual time%s\n\n",
+        report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
+        DateTimeText(report.machineStart).c_str(),
+        settings.failuresOnly ? "; only the failing rows" : "");
+    heading = profiles;
+  } else {
+    // The computer itself: named, and its clocks on real time.
+    heading = Wrapped("Rollover tests on this computer, " + report.machine + ", from " +
+                          DateTimeText(report.machineStart) + " on real time" +
+                          (settings.failuresOnly ? "; only the failing rows" : ""),
+                      0, 2, kTextWidth) +
+              "\n";
+  }
   char closing[96];
   std::snprintf(closing, sizeof closing, "\n%d of %d rows failed\n", failed, rows);
   return heading + Verdicts(report) + lines + "\n" + AlignedTable(summary) + closing;

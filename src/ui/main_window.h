@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "clock/clock_types.h"
 #include "clock/tick_timer.h"
 #include "platform/pc.h"
+#include "ui/live_machine.h"
 #include "ui/rollover_tests.h"
 
 class QAction;
@@ -72,6 +75,9 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   Pc& Machine() { return pc_; }
+  // Set when the machine is the computer itself; none for the emulated PC.
+  void SetLiveMachine(LiveMachine live) { live_ = std::move(live); }
+  LiveMachine* Live() { return live_ ? &*live_ : nullptr; }
 
   // The components, owned by the window.
   TTimer* Timer1 = nullptr;
@@ -147,6 +153,7 @@ class TForm1 : public QMainWindow {
   Pc& pc_;
   QStringList arguments_;
   bool firstPaintDone_ = false;
+  std::optional<LiveMachine> live_;
 };
 
 // The main window, set as soon as the window exists; routines that are not

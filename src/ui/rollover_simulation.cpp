@@ -17,6 +17,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/conversion_error.h"
 #include "ui/help_requests.h"
+#include "ui/live_machine.h"
 #include "ui/main_window.h"
 
 namespace kronvel {
@@ -87,6 +88,7 @@ void TForm1::BSimClick() {
 }
 
 void TForm1::Simulate1Click() {
+  if (!LiveMachineAllowsStart(*this)) return;
   StartPending = true;
   ChangeDosAtStart = ChangeDos->isChecked();
   ChangeDos->setEnabled(false);  // fixed until the start has used it

@@ -172,15 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownKey", "colour=red",
                 "KRONVEL_MACHINE: unknown key \"colour\"; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
-                "dos-time, power-cycle, power-unload"},
+                "dos-time, power-cycle, power-unload, machine, system-clock"},
         BadCase{"KeysAreCaseSensitive", "Century=chip",
                 "KRONVEL_MACHINE: unknown key \"Century\"; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
-                "dos-time, power-cycle, power-unload"},
+                "dos-time, power-cycle, power-unload, machine, system-clock"},
         BadCase{"NotKeyValue", "century",
                 "KRONVEL_MACHINE: \"century\" is not key=value; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, dos-time, "
-                "power-cycle, power-unload"},
+                "power-cycle, power-unload, machine, system-clock"},
         BadCase{"UnknownProfile", "profile=pc-xt",
                 "KRONVEL_MACHINE: profile: expected one of at, early-at, post-repair, bios-repair, "
                 "returned-fix, year-range, revert-1900, chip-century, century-37h, counting, "

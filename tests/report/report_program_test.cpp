@@ -151,6 +151,46 @@ TEST(ReportProgramTest, JsonFollowsItsSchema) {
   EXPECT_EQ(document["profiles"].toArray().size(), kProfiles);
 }
 
+// A document as --machine host writes it (the computer named, its firmware's
+// fields as traits, rows not run) follows the same schema; the virtual PC
+// that runs it has no validator.
+TEST(ReportProgramTest, AHostsDocumentFollowsTheSchemaToo) {
+  QJsonObject document = ReportJson({"--profile", "at"});
+  document["machine"] = "ACME Model 5, BIOS A07";
+  Change(document, {"settings", "machine"}, [](QJsonValueRef v) { v = "host"; });
+  Change(document, {"profiles", "0", "traits"}, [](QJsonValueRef v) {
+    v = QJsonObject{{"sys_vendor", "ACME"}, {"product_name", "Model 5"}, {"bios_version", "A07"}};
+  });
+  Change(document, {"profiles", "0", "rows", "28"}, [](QJsonValueRef v) {
+    QJsonObject row = v.toObject();
+    row["notRun"] = true;
+    row["failed"] = false;
+    row["checks"] = QJsonObject{
+        {"dos", QJsonObject{{"verdict", "not-checked"},
+                            {"reason", "not run on the host: it switches the computer off"},
+                            {"reasonCode", "not-run-on-host"}}},
+        {"rtc", QJsonObject{{"verdict", "not-checked"}}},
+        {"bios", QJsonObject{{"verdict", "not-checked"}}},
+        {"restore", QJsonObject{{"verdict", "not-checked"}}}};
+    v = row;
+  });
+  Change(document, {"profiles", "0", "verdicts", "0"}, [](QJsonValueRef v) {
+    QJsonObject verdict = v.toObject();
+    verdict["notRun"] = "not run on the host: it switches the computer off";
+    v = verdict;
+  });
+  const Validation validation = Validate(document);
+  EXPECT_EQ(validation.exitCode, kValid) << validation.messages;
+  const QJsonObject emulated = ReportJson({"--profile", "at"});
+  EXPECT_EQ(emulated["settings"]["machine"].toString(), "emulated");
+
+  QJsonObject wrongTrait = document;
+  Change(wrongTrait, {"profiles", "0", "traits"}, [](QJsonValueRef v) {
+    v = QJsonObject{{"serial", "123"}};
+  });
+  EXPECT_EQ(Validate(wrongTrait).exitCode, kInvalid);
+}
+
 // The schema is strict enough to catch a document that breaks it.
 struct BrokenDocument {
   const char* name;
@@ -411,7 +451,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"AnEmptyOutputBeforeAGoodOne",
                        {"--output", "", "--output", "report.txt"},
                        {"--output needs a file name"}},
-        BadCommandLine{"UnknownProfile", {"--profile", "pc-xt"}, {"'pc-xt'", "at, early-at, post-repair"}},
+        BadCommandLine{
+            "UnknownProfile", {"--profile", "pc-xt"}, {"'pc-xt'", "at, early-at, post-repair"}},
         BadCommandLine{"OneUnknownProfileOfTwo",
                        {"--profile", "at", "--profile", "AT"},
                        {"'AT'", "y2k-ready"}},
@@ -434,8 +475,7 @@ TEST(ReportProgramTest, StrictExitsWith1OnlyWhenACheckFailed) {
       {.name = "fails without --strict", .arguments = {"--profile", "at"}, .exitCode = 0},
       {.name = "fails with --strict", .arguments = {"--profile", "at", "--strict"}, .exitCode = 1},
       {.name = "one failing profile among others",
-       .arguments = {"--profile", "y2k-ready", "--profile", "at", "--strict", "--format",
-                     "json"},
+       .arguments = {"--profile", "y2k-ready", "--profile", "at", "--strict", "--format", "json"},
        .exitCode = 1},
   };
   for (const StrictCase& c : cases) {
