@@ -24,8 +24,8 @@ SANITIZER_ENV = \
 WITH_SCRATCH_STATE = state=$$(mktemp -d) && trap 'rm -rf "$$state"' EXIT && \
   export XDG_STATE_HOME="$$state" &&
 
-.PHONY: all setup configure build run test test-unit test-sanitize test-fuzz test-package package \
-  bench clean
+.PHONY: all setup configure build run test test-unit test-vm test-sanitize test-fuzz test-package \
+  package bench clean
 
 all: build
 
@@ -48,6 +48,7 @@ run: configure
 # One after the other, so that the first failure stops the run.
 test:
 	@$(MAKE) --no-print-directory test-unit
+	@$(MAKE) --no-print-directory test-vm
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-fuzz
 	@$(MAKE) --no-print-directory test-package
@@ -55,6 +56,11 @@ test:
 test-unit: build
 	@$(WITH_SCRATCH_STATE) cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The host machine on the computer's own RTC, tested only inside a virtual PC
+# (QEMU) that the stage boots; it says why when it is skipped.
+test-vm: build
+	@scripts/vm-test $(BUILD_DIR)
 
 test-sanitize: setup
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DKRONVEL_SANITIZE=ON -DKRONVEL_BUILD_BENCH=OFF \
@@ -68,24 +74,41 @@ test-fuzz: setup
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
 	@$(WITH_SCRATCH_STATE) fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
-# The Debian package kronvel_<version>_<arch>.deb in $(PACKAGE_BUILD_DIR): a
-# Release build for /usr with Debian's hardening flags, packed by CPack.
-PACKAGE_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+# The Debian package kronvel_<version>_<arch>.deb in $(PACKAGE_BUILD_DIR),
+# built as Debian builds one: the source package from the working tree
+# (debian/source/options leaves build folders out), unpacked there and built by
+# dpkg-buildpackage (debian/rules). Every file's time is the last commit's, or
+# the changelog entry's outside a git checkout, and so are the manual pages'
+# dates: one commit, one package, byte for byte. The source package is made
+# again from the unpacked tree, set to that time throughout and named
+# kronvel-<version>, since the working tree's folder name and its files' times
+# (when they were checked out) would otherwise be in it. No debug symbols
+# package (noddebs): `dpkg-buildpackage` alone makes that one too.
+PACKAGE_VERSION = $(shell dpkg-parsechangelog -S Version)
+PACKAGE_ARCH = $(shell dpkg-architecture -qDEB_HOST_ARCH)
+PACKAGE_DEB = $(PACKAGE_BUILD_DIR)/kronvel_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).deb
+PACKAGE_SOURCE = $(PACKAGE_BUILD_DIR)/kronvel_$(PACKAGE_VERSION).dsc
+PACKAGE_TREE = kronvel-$(PACKAGE_VERSION)
+PACKAGE_TIME = $(or $(shell [ -e .git ] && git log -1 --format=%ct 2> /dev/null), \
+  $(shell dpkg-parsechangelog -S Timestamp))
 
 package: setup
-	@cmake -S . -B $(PACKAGE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DKRONVEL_BUILD_TESTS=OFF -DKRONVEL_BUILD_BENCH=OFF \
-	  -DCMAKE_CXX_FLAGS="$$($(PACKAGE_FLAGS) CXXFLAGS) $$($(PACKAGE_FLAGS) CPPFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$($(PACKAGE_FLAGS) LDFLAGS)" $(CMAKE_FLAGS) > /dev/null
-	@cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS)
-	@rm -f $(PACKAGE_BUILD_DIR)/*.deb
-	@cd $(PACKAGE_BUILD_DIR) && cpack -G DEB > cpack.log || { cat cpack.log; exit 1; }
-	@ls $(PACKAGE_BUILD_DIR)/*.deb
+	@rm -rf $(PACKAGE_BUILD_DIR) && mkdir -p $(PACKAGE_BUILD_DIR)
+	@echo "dpkg-buildpackage in $(PACKAGE_BUILD_DIR)/$(PACKAGE_TREE) (log: $(PACKAGE_BUILD_DIR)/package.log)"
+	@cd $(PACKAGE_BUILD_DIR) && export SOURCE_DATE_EPOCH=$(PACKAGE_TIME) && { \
+	  dpkg-source --tar-ignore=$(notdir $(PACKAGE_BUILD_DIR)) -b $(CURDIR) && \
+	  dpkg-source -x $(notdir $(PACKAGE_SOURCE)) $(PACKAGE_TREE) && \
+	  find $(PACKAGE_TREE) -exec touch -h -d @$$SOURCE_DATE_EPOCH {} + && \
+	  dpkg-source -b $(PACKAGE_TREE) && \
+	  cd $(PACKAGE_TREE) && DEB_BUILD_OPTIONS="noddebs $$DEB_BUILD_OPTIONS" \
+	    dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
+	  || { cat package.log; exit 1; }
+	@ls $(PACKAGE_DEB)
 
-# Unpacks the package into a scratch root, validates it and runs the programs
-# from there.
+# Unpacks the package into a scratch root, validates it and the source package
+# and runs the programs from there.
 test-package: package
-	@tests/package/check_package.sh $(PACKAGE_BUILD_DIR)/*.deb
+	@SOURCE_DATE_EPOCH=$(PACKAGE_TIME) tests/package/check_package.sh $(PACKAGE_DEB) $(PACKAGE_SOURCE)
 
 # Performance figures beside a bare Qt window (several minutes; not part of
 # `make test`): a Release build in its own directory, see scripts/measure.
@@ -93,6 +116,7 @@ BENCH_BUILD_DIR ?= build-release
 
 bench: setup
 	@BUILD_DIR=$(BENCH_BUILD_DIR) JOBS=$(JOBS) scripts/measure
+	@scripts/vm-test --bench $(BENCH_BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(PACKAGE_BUILD_DIR)

@@ -1,10 +1,12 @@
-// The program: its help and version, the emulated machine from KRONVEL_MACHINE
-// on real time, powered on from its CMOS file, then the help file name, the
-// main window, the About box and the message loop. An ending signal closes the
-// window as a user would; a second start on the same CMOS file shows it.
+// The program: its help and version, the machine from KRONVEL_MACHINE (the
+// emulated one on real time, powered on from its CMOS file, or the computer
+// itself), then the help file name, the main window, the About box and the
+// message loop. An ending signal closes the window as a user would, which
+// restores a running test; a second start on the same machine shows it.
 #include "program.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
@@ -21,6 +23,8 @@
 #include "ending_signals.h"
 #include "first_paint_report.h"
 #include "help_file_report.h"
+#include "host/host_pc.h"
+#include "host/linux_devices.h"
 #include "no_display_guard.h"
 #include "platform/battery_backed_pc.h"
 #include "platform/machine_config.h"
@@ -40,6 +44,10 @@ constexpr int kBadMachineExitCode = 2;
 // The latest the power-on's save waits for the first paint: a window started
 // minimised is not painted until it is restored.
 constexpr int kFirstSaveLatestMs = 1000;
+// How often the host's clock is compared with the machine's time: a setting of
+// it is saved this soon, so that a program killed later does not count it as
+// time off.
+constexpr int kHostClockCheckMs = 10000;
 
 // Help and version need no display; an unknown option stops the start.
 std::optional<int> AnswerCommandLine(int argc, char** argv) {
@@ -81,6 +89,30 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
     std::cerr << error->message << '\n';
     return kBadMachineExitCode;
   }
+  const MachineConfig& settings = std::get<MachineConfig>(config);
+  // One program per machine: a later start shows the running one's window.
+  const QString socketPath = settings.machine == MachineKind::kHost
+                                 ? SingleInstance::HostSocketPath()
+                                 : SingleInstance::SocketPath(settings.cmosFile);
+  // The computer itself: what it needs is opened before anything else, so a
+  // start without it writes nothing. Refused with no program running on it,
+  // the start ends here, in one line.
+  std::unique_ptr<HostPc> host;
+  std::optional<HostRefused> hostRefused;
+  if (settings.machine == MachineKind::kHost) {
+    auto opened = OpenLinuxDevices(settings.systemClockWritable);
+    if (auto* refused = std::get_if<HostRefused>(&opened)) {
+      if (socketPath.isEmpty() || !QFileInfo::exists(socketPath)) {
+        std::cerr << refused->message << '\n';
+        return kBadMachineExitCode;
+      }
+      // The devices may be busy because a program runs on them: it is asked below.
+      hostRefused = std::move(*refused);
+    } else {
+      host = std::make_unique<HostPc>(std::move(std::get<std::unique_ptr<HostDevices>>(opened)),
+                                      settings.systemClockWritable);
+    }
+  }
 
   std::unique_ptr<QApplication> app;
   {
@@ -90,36 +122,57 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QApplication::setWindowIcon(KronvelIcon());
 
-  // A program already running on this CMOS file shows its window instead.
-  const QString socketPath = SingleInstance::SocketPath(std::get<MachineConfig>(config).cmosFile);
   const auto askRunning = [&socketPath] {
     if (!SingleInstance::AskRunningToShow(socketPath)) return false;
     std::cerr << "kronvel2: already running; its window is brought to the front\n";
     return true;
   };
   if (askRunning()) return 0;
-
-  SteadyTimeSource realTime;
-  auto started = BatteryBackedPc::Start(realTime, std::get<MachineConfig>(config), std::cerr);
-  if (const auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
-    // One that started at the same moment may be listening by now.
-    if (askRunning()) return 0;
-    Refuse(refused->message);
+  if (hostRefused) {
+    Refuse(hostRefused->message);
     return kBadMachineExitCode;
   }
-  BatteryBackedPc& machine = *std::get<std::unique_ptr<BatteryBackedPc>>(started);
-  // A burst of port writes (one BIOS call, one test step) is one save, as soon
-  // as the event that made it is over.
-  machine.setSaveDue([&machine, context = app.get()] {
-    QTimer::singleShot(0, context, [&machine] { machine.SaveIfChanged(); });
-  });
+
+  SteadyTimeSource realTime;
+  std::unique_ptr<BatteryBackedPc> emulated;
+  if (!host) {
+    auto started = BatteryBackedPc::Start(realTime, settings, std::cerr);
+    if (const auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
+      // One that started at the same moment may be listening by now.
+      if (askRunning()) return 0;
+      Refuse(refused->message);
+      return kBadMachineExitCode;
+    }
+    emulated = std::move(std::get<std::unique_ptr<BatteryBackedPc>>(started));
+    // A burst of port writes (one BIOS call, one test step) is one save, as
+    // soon as the event that made it is over. The object outlives every
+    // power-on from the Machine menu, which only replaces the PC inside it.
+    emulated->setSaveDue([machine = emulated.get(), context = app.get()] {
+      QTimer::singleShot(0, context, [machine] { machine->SaveIfChanged(); });
+    });
+  }
+  Pc& pc = host ? static_cast<Pc&>(*host) : emulated->pc();
+  const auto save = [machine = emulated.get()] {
+    if (machine) machine->SaveIfChanged();
+  };
+  QTimer hostClockCheck;
+  QObject::connect(&hostClockCheck, &QTimer::timeout, save);
+  if (emulated) hostClockCheck.start(kHostClockCheckMs);
   EndingSignals endingSignals;
 
   SetHelpFile(QStringLiteral("kronvel2.HLP"));
   ReportHelpFile(HelpFile());
+  // The emulated machine can be switched off and on from the Machine menu; the
+  // computer itself cannot.
   auto windows = std::make_unique<MainWindowHost>(
-      machine.pc(), &machine, QCoreApplication::arguments().mid(1),
-      [context = app.get()](TForm1& window) {
+      pc, emulated.get(), QCoreApplication::arguments().mid(1),
+      [context = app.get(), host = host.get()](TForm1& window) {
+        if (host) {
+          window.SetLiveMachine(
+              {.systemClockWritable = host->systemClockWritable(),
+               .rtcKeptInStep = [host] { return host->devices().rtcKeptInStep(); },
+               .inStepWarned = false});
+        }
         window.setWindowIconText(ApplicationTitle());
         // Closing the main window ends the program, whatever else is open.
         QObject::connect(&window, &TForm1::Closed, context, &QCoreApplication::quit,
@@ -131,9 +184,8 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   SingleInstance instance(socketPath, [&windows] { windows->ShowInFront(); });
   // The power-on's save waits for the disk (an fsync takes longer than the rest
   // of the start), so it follows the first paint instead of delaying it.
-  const auto firstSave = [&machine] { machine.SaveIfChanged(); };
-  AfterFirstPaint(windows->window(), firstSave);
-  QTimer::singleShot(kFirstSaveLatestMs, app.get(), firstSave);
+  AfterFirstPaint(windows->window(), save);
+  QTimer::singleShot(kFirstSaveLatestMs, app.get(), save);
   ReportFirstPaint(windows->window());
   windows->window().show();
   if (shown) shown(windows->window());
@@ -142,7 +194,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   delete AboutBox;
   AboutBox = nullptr;
   windows.reset();
-  machine.SaveIfChanged();
+  save();
   return endingSignals.received() != 0 ? EndingSignals::ExitCodeFor(endingSignals.received()) : 0;
 }
 

@@ -1,16 +1,27 @@
 // kronvel-report: the rollover tests over the emulated PC's machine profiles,
 // run in-process on virtual time through the program's own window on the
-// offscreen platform, printed as a table, a JSON document or a web page.
+// offscreen platform (or, with --machine host, on this computer's own RTC on
+// real time), printed as a table, a JSON document or a web page.
 #include <QApplication>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <variant>
 
+#include "ending_signals.h"
+#include "host/dmi_name.h"
+#include "host/host_pc.h"
+#include "host/linux_devices.h"
+#include "platform/machine_config.h"
+#include "platform/time_source.h"
+#include "report/host_report.h"
 #include "report/report_formats.h"
 #include "report/report_machines.h"
 #include "report/report_options.h"
 #include "report/report_output.h"
 #include "report/report_run.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -30,16 +41,51 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
-std::string Formatted(const Report& report, Format format) {
-  switch (format) {
+// What --help, --version and --list-profiles print: a failed write is named.
+int Print(const std::string& text) {
+  if (const auto error = WriteStandardOutput(text)) return Fail(*error, kExitNotWritten);
+  return kExitReported;
+}
+
+std::string Formatted(const Report& report, const ReportOptions& options) {
+  const ReportSettings settings{.programVersion = KRONVEL_VERSION,
+                                .machine = options.host ? "host" : "emulated",
+                                .profiles = options.profiles,
+                                .failuresOnly = options.failuresOnly,
+                                .strict = options.strict};
+  switch (options.format) {
     case Format::kText:
-      return TextReport(report);
+      return TextReport(report, settings);
     case Format::kJson:
-      return JsonReport(report);
+      return JsonReport(report, settings);
     case Format::kHtml:
-      return HtmlReport(report);
+      return HtmlReport(report, settings);
   }
   return {};
+}
+
+// The computer itself, opened as the program opens it: refused with one
+// line, nothing written, when it lacks what the tests need.
+struct HostMachine {
+  std::unique_ptr<kronvel::HostPc> pc;
+  std::string refused;
+};
+
+HostMachine OpenHost() {
+  using namespace kronvel;
+  const auto config = MachineConfigFromEnvironment();
+  if (const auto* error = std::get_if<MachineConfigError>(&config)) return {{}, error->message};
+  const bool writable = std::get<MachineConfig>(config).systemClockWritable;
+  auto opened = OpenLinuxDevices(writable);
+  if (const auto* refused = std::get_if<HostRefused>(&opened)) return {{}, refused->message};
+  return {
+      std::make_unique<HostPc>(std::move(std::get<std::unique_ptr<HostDevices>>(opened)), writable),
+      {}};
+}
+
+ProfileSummary HostSummary() {
+  const kronvel::DmiName name = kronvel::ReadDmiName();
+  return {.name = "host", .description = name.Text(), .traits = name.fields};
 }
 
 }  // namespace
@@ -53,11 +99,16 @@ int main(int argc, char** argv) {
     return kExitBadOption;
   }
   const ReportOptions& options = std::get<ReportOptions>(parsed);
-  if (options.help) return WriteStandardOutput(HelpText()) ? kExitNotWritten : kExitReported;
-  if (options.version) {
-    return WriteStandardOutput(std::string(kProgramName) + " " + KRONVEL_VERSION + "\n")
-               ? kExitNotWritten
-               : kExitReported;
+  if (options.help) return Print(HelpText());
+  if (options.version) return Print(std::string(kProgramName) + " " + KRONVEL_VERSION + "\n");
+
+  HostMachine host;
+  if (options.host) {
+    host = OpenHost();
+    if (!host.pc) {
+      std::cerr << host.refused << '\n';
+      return kExitBadOption;
+    }
   }
 
   std::vector<ReportMachine> machines;
@@ -67,7 +118,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : options.profiles) machines.push_back(*FindReportMachine(name));
   }
   if (options.listProfiles) {
-    return WriteStandardOutput(ProfileList(machines)) ? kExitNotWritten : kExitReported;
+    return Print(ProfileList(machines));
   }
 
   // The window is never seen: it runs on the offscreen platform whatever
@@ -79,13 +130,36 @@ int main(int argc, char** argv) {
 
   Report report;
   try {
-    report = RunReport(machines);
+    if (host.pc) {
+      // An ending signal restores the test that runs, as closing the window
+      // does, and ends the report unwritten.
+      kronvel::EndingSignals endingSignals;
+      QObject::connect(&endingSignals, &kronvel::EndingSignals::Received, [](int signal) {
+        if (kronvel::Form1) kronvel::Form1->close();
+        std::cerr << kProgramName << ": ended by signal " << signal
+                  << "; the running test was restored\n";
+        std::_Exit(kronvel::EndingSignals::ExitCodeFor(signal));
+      });
+      if (host.pc->devices().rtcKeptInStep()) {
+        std::cerr << kProgramName
+                  << ": warning: the kernel keeps the RTC in step with the synchronised system "
+                     "clock (the 11-minute mode) and can overwrite a test's date\n";
+      }
+      kronvel::SteadyTimeSource realTime;
+      HostReportMachine machine{.pc = *host.pc,
+                                .realTime = realTime,
+                                .localNow = [&pc = *host.pc] { return pc.devices().localNow(); },
+                                .systemClockWritable = host.pc->systemClockWritable(),
+                                .summary = HostSummary()};
+      report = RunHostReport(machine);
+    } else {
+      report = RunReport(machines);
+    }
   } catch (const std::exception& error) {
     return Fail(error.what(), kExitNotWritten);
   }
-  const std::string text = Formatted(report, options.format);
-  const auto error = options.output.isEmpty() ? WriteStandardOutput(text)
-                                              : WriteFileAtomically(options.output, text);
-  if (error) return Fail(*error, kExitNotWritten);
+  if (const auto error = WriteReport(options.output, Formatted(report, options))) {
+    return Fail(*error, kExitNotWritten);
+  }
   return options.strict && report.AnyFail() ? kExitStrictFail : kExitReported;
 }

@@ -15,19 +15,29 @@ constexpr char kShowRequest = 'S';
 constexpr char kShown = 'K';
 constexpr int kNameHashChars = 16;
 
+// The runtime folder's path for `name`; empty when there is no usable folder.
+QString InRuntimeFolder(const QString& name) {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime) || !QFileInfo(runtime).isDir()) {
+    return {};
+  }
+  return QDir(runtime).filePath(name);
+}
+
 }  // namespace
 
 QString SingleInstance::SocketPath(const std::string& cmosFile) {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (cmosFile.empty() || runtime.isEmpty() || !QDir::isAbsolutePath(runtime) ||
-      !QFileInfo(runtime).isDir()) {
-    return {};
-  }
+  if (cmosFile.empty()) return {};
   const QByteArray hash =
       QCryptographicHash::hash(QByteArray::fromStdString(cmosFile), QCryptographicHash::Sha256)
           .toHex()
           .left(kNameHashChars);
-  return QDir(runtime).filePath(QStringLiteral("kronvel2-%1").arg(QString::fromLatin1(hash)));
+  return InRuntimeFolder(QStringLiteral("kronvel2-%1").arg(QString::fromLatin1(hash)));
+}
+
+QString SingleInstance::HostSocketPath() {
+  // Not a hash's hex digits: no CMOS file's socket takes this name.
+  return InRuntimeFolder(QStringLiteral("kronvel2-host"));
 }
 
 bool SingleInstance::AskRunningToShow(const QString& socketPath) {

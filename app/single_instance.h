@@ -8,9 +8,10 @@
 
 namespace kronvel {
 
-// One running program per CMOS file: the first listens on a local socket in
-// $XDG_RUNTIME_DIR named after its file, and a later start on the same file
-// asks it to bring its window to the front instead of being refused.
+// One running program per machine: the first listens on a local socket in
+// $XDG_RUNTIME_DIR named after its CMOS file (or after the computer itself),
+// and a later start on the same machine asks it to bring its window to the
+// front instead of being refused.
 class SingleInstance final : public QObject {
   Q_OBJECT
 
@@ -18,13 +19,16 @@ class SingleInstance final : public QObject {
   // The socket's path for that CMOS file; empty when there is no usable
   // runtime folder (unset, not absolute, or missing) or no file.
   static QString SocketPath(const std::string& cmosFile);
+  // The socket's path for the computer itself, which one program at a time
+  // runs on; empty when there is no usable runtime folder.
+  static QString HostSocketPath();
 
   // True when a running program took the request to show its window.
   static bool AskRunningToShow(const QString& socketPath);
 
-  // Listens on `socketPath` (which the caller's CMOS lock makes its own: a
-  // socket file left there is stale) and calls `show` on every request.
-  // Silent when it cannot listen: later starts are then refused as before.
+  // Listens on `socketPath` (which the caller's CMOS lock, or its hold on the
+  // computer's RTC, makes its own: a socket file left there is stale) and calls `show` on every
+  // request. Silent when it cannot listen: later starts are then refused as before.
   SingleInstance(const QString& socketPath, std::function<void()> show);
 
  private:

@@ -1,11 +1,13 @@
 // kronvel-report's work, as the program does it: every test of one profile,
-// each kind of test on its own (with the time per row), and the whole report.
+// each kind of test on its own (with the time per row), the whole report, and
+// each format.
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "report/report_formats.h"
 #include "report/report_machines.h"
 #include "report/report_run.h"
 #include "report/rollover_runs.h"
@@ -53,6 +55,21 @@ void BM_ReportAllProfiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportAllProfiles)->Unit(benchmark::kMillisecond);
 
+// Each format over the whole report, verdicts included: what the program adds
+// to the runs.
+using Formatter = std::function<std::string(const Report&, const ReportSettings&)>;
+
+void BM_ReportFormat(benchmark::State& state, const Formatter& format) {
+  static const Report report = RunReport(AllReportMachines());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = format(report, ReportSettings{});
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 // One benchmark per profile and per kind of test, named after them.
 const bool kRegistered = [] {
   for (const ReportMachine& machine : AllReportMachines()) {
@@ -60,10 +77,19 @@ const bool kRegistered = [] {
                                  BM_ReportProfile, machine)
         ->Unit(benchmark::kMillisecond);
   }
-  const std::pair<const char*, Kind> kinds[] = {{"power-on", PowerOnRollovers},
-                                                {"power-off", PowerOffRollovers},
-                                                {"retention", DatesKept},
-                                                {"leap-day", LeapDays}};
+  const std::pair<const char*, Formatter> formats[] = {
+      {"text", TextReport}, {"json", JsonReport}, {"html", HtmlReport}};
+  for (const auto& [name, format] : formats) {
+    benchmark::RegisterBenchmark((std::string("BM_ReportFormat/") + name).c_str(), BM_ReportFormat,
+                                 format)
+        ->Unit(benchmark::kMillisecond);
+  }
+  const std::pair<const char*, Kind> kinds[] = {
+      {"power-on", [](const ReportMachine& machine) { return PowerOnRollovers(machine); }},
+      {"power-off", PowerOffRollovers},
+      {"retention", DatesKept},
+      {"leap-day", LeapDays},
+      {"midnight", [](const ReportMachine& machine) { return Midnights(machine); }}};
   for (const auto& [name, kind] : kinds) {
     benchmark::RegisterBenchmark((std::string("BM_ReportKind/") + name).c_str(), BM_ReportKind,
                                  kind)

@@ -59,4 +59,36 @@ uint8_t ReadRtcDataPort(Pc& pc) {
   return BcdToBin(pc.in(kRtcDataPort));
 }
 
+void ReadRtcBytes(Pc& pc, std::span<const uint8_t> indices, std::span<uint8_t> bytes) {
+  WaitWhileUpdating(pc);
+  for (size_t i = 0; i < indices.size() && i < bytes.size(); ++i) {
+    pc.out(kRtcIndexPort, indices[i]);
+    RecoveryPause(pc);
+    bytes[i] = pc.in(kRtcDataPort);
+  }
+  pc.enableInterrupts();
+}
+
+void WriteRtcBytes(Pc& pc, std::span<const uint8_t> indices, std::span<const uint8_t> bytes) {
+  const auto write = [&pc](uint8_t index, uint8_t value) {
+    pc.out(kRtcIndexPort, index);
+    RecoveryPause(pc);
+    pc.out(kRtcDataPort, value);
+  };
+  WaitWhileUpdating(pc);
+  pc.out(kRtcIndexPort, rtc::kRegB);
+  RecoveryPause(pc);
+  uint8_t regB = pc.in(kRtcDataPort);
+  write(rtc::kRegB, static_cast<uint8_t>(regB | rtc::kRegBSet));
+  for (size_t i = 0; i < indices.size() && i < bytes.size(); ++i) {
+    if (indices[i] == rtc::kRegB) {
+      regB = bytes[i];
+    } else {
+      write(indices[i], bytes[i]);
+    }
+  }
+  write(rtc::kRegB, regB);
+  pc.enableInterrupts();
+}
+
 }  // namespace kronvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/pc.h"
 
@@ -16,5 +17,13 @@ uint8_t ReadRtcRegister(Pc& pc, uint8_t index);
 void WriteRtcRegister(Pc& pc, uint8_t index, uint8_t value);
 // Reads the data port as it stands, with whatever register was selected last.
 uint8_t ReadRtcDataPort(Pc& pc);
+
+// Registers as the chip holds them, not decoded, read one after another after
+// a single update-in-progress wait, so that all are of the same second. None
+// of them may be register C, whose read clears its flags.
+void ReadRtcBytes(Pc& pc, std::span<const uint8_t> indices, std::span<uint8_t> bytes);
+// Writes registers as they are given, with the updates held by SET meanwhile;
+// register B, if among them, is written last, as given.
+void WriteRtcBytes(Pc& pc, std::span<const uint8_t> indices, std::span<const uint8_t> bytes);
 
 }  // namespace kronvel

@@ -1,5 +1,6 @@
 #include "clock/tick_timer.h"
 
+#include <array>
 #include <cstdint>
 
 #include "clock/calendar.h"
@@ -15,30 +16,30 @@ namespace {
 
 constexpr int64_t kDay = bios::kTicksPerDay;
 
+// The registers DOS 3.3's clock driver writes with a date: the time, the date
+// with its century, and register B (SET, and daylight saving from its DL).
+constexpr std::array<uint8_t, 8> kDosRecordRegisters = {
+    rtc::kSeconds, rtc::kMinutes, rtc::kHours,   rtc::kDayOfMonth,
+    rtc::kMonth,   rtc::kYear,    rtc::kCentury, rtc::kRegB};
+
 // Function 00h reports midnight to whoever reads the count first, and DOS
 // learns of a new day only from that report. The report this read took is
 // handed on, so the DOS date keeps moving. Setting the DOS date also writes
 // the RTC on an AT: DOS 3.3 and later write the whole record, the date and
 // their own time of day. The RTC has rolled over by itself and may hold a test
-// date and time, so what it holds (its century byte included) is put back as
-// it was. A BIOS that reports its clock not operating (carry set) returns no
-// date or time, and writing those registers back would leave the RTC with
-// values it never held.
+// date and time, so its bytes are put back as the machine made them. They are
+// read at the ports, not through the BIOS: a BIOS that repairs the century
+// when its date is read would make that read the repair, which is the
+// machine's to make or not.
 void PassMidnightToDos(Pc& pc, uint8_t midnights) {
-  const Regs rtcDateRead = CallService(pc, kBiosTimeVector, bios::kReadRtcDate);
-  const Regs rtcTimeRead = CallService(pc, kBiosTimeVector, bios::kReadRtcTime);
+  std::array<uint8_t, kDosRecordRegisters.size()> kept{};
+  ReadRtcBytes(pc, kDosRecordRegisters, kept);
   ClockDate dosDate;
   GetDosDate(pc, dosDate);
   SetDosDate(pc, AddDays(dosDate, midnights));
-  if (rtcDateRead.carry || rtcTimeRead.carry) return;
-  Regs rtcDate;
-  rtcDate.cx = rtcDateRead.cx;
-  rtcDate.dx = rtcDateRead.dx;
-  CallService(pc, kBiosTimeVector, bios::kSetRtcDate, rtcDate);
-  Regs rtcTime;  // DL: the daylight-saving bit as read
-  rtcTime.cx = rtcTimeRead.cx;
-  rtcTime.dx = rtcTimeRead.dx;
-  CallService(pc, kBiosTimeVector, bios::kSetRtcTime, rtcTime);
+  std::array<uint8_t, kDosRecordRegisters.size()> after{};
+  ReadRtcBytes(pc, kDosRecordRegisters, after);
+  if (after != kept) WriteRtcBytes(pc, kDosRecordRegisters, kept);
 }
 
 // Samples come about a second apart; a tick held up by a slow machine or a

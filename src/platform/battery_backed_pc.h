@@ -15,6 +15,10 @@
 
 namespace kronvel {
 
+// The least difference between the host's clock and the machine's time
+// source that counts as the host's clock having been set.
+inline constexpr std::chrono::nanoseconds kHostClockMoveShown = std::chrono::seconds{2};
+
 // The program's machine: it powers on from its CMOS file, as a PC whose battery
 // kept the RTC while it was off, and the file keeps every change of the CMOS.
 // With no file (`cmos=none`) it is a machine that forgets. Its user can switch
@@ -29,9 +33,10 @@ class BatteryBackedPc final : public MachineControl {
   // The machine powered on, with what the start-up did to its CMOS not yet
   // saved (changed() is true): the owner saves it with SaveIfChanged once its
   // window is up, as a save waits for the disk and a start should not. Refused
-  // when another program holds the file. A file saved later than
-  // `utcNow` (the host clock was set back) powers on with no time off, and the
-  // log says so.
+  // when another program holds the file, or when it names something that is
+  // not a regular file. A file saved later than `utcNow` (the host clock was
+  // set back) powers on with no time off, and one saved more than a battery's
+  // life ago (kLongestTimeOff) with a new battery; the log says so in one line.
   static std::variant<std::unique_ptr<BatteryBackedPc>, Refused> Start(
       const TimeSource& time, const MachineConfig& config, std::ostream& log,
       UtcClock utcNow = SystemUtcNow);
@@ -52,7 +57,10 @@ class BatteryBackedPc final : public MachineControl {
   // SaveIfChanged soon (from its event loop), so a burst of port writes costs
   // one save.
   void setSaveDue(std::function<void()> due) { saveDue_ = std::move(due); }
-  // Writes the CMOS to the file when it changed since the last write.
+  // Writes the CMOS to the file when it changed since the last write, or when
+  // the host's clock moved since then: the record's saved-at must be on the
+  // host's clock as the next start will read it, or the move would count as
+  // time off. A move is told in one line.
   void SaveIfChanged();
   bool changed() const { return changed_; }
 
@@ -60,11 +68,14 @@ class BatteryBackedPc final : public MachineControl {
 
  private:
   BatteryBackedPc(const TimeSource& time, const MachineConfig& config,
-                  std::unique_ptr<CmosFile> file, UtcClock utcNow);
+                  std::unique_ptr<CmosFile> file, UtcClock utcNow, std::ostream& log);
   void Changed();
   // The start-up's way: the machine from `cmos` after `off` without power.
   void PowerOn(const CmosState& cmos, std::chrono::nanoseconds off);
   void Observe();
+  // The host's clock now against the time source since the last save.
+  std::chrono::nanoseconds HostClockMoved(
+      std::chrono::sys_time<std::chrono::nanoseconds> utc) const;
 
   const TimeSource& time_;
   // The settings every later power-on takes: the first start's faults and
@@ -72,6 +83,11 @@ class BatteryBackedPc final : public MachineControl {
   MachineConfig config_;
   std::unique_ptr<CmosFile> file_;
   UtcClock utcNow_;
+  std::ostream& log_;
+  // The last save's host time and the time source then: the two move together
+  // unless the host's clock is set.
+  std::chrono::sys_time<std::chrono::nanoseconds> anchorUtc_;
+  std::chrono::nanoseconds anchorSource_{0};
   std::unique_ptr<EmulatedPc> pc_;
   std::function<void()> saveDue_;
   bool changed_ = false;

@@ -14,10 +14,23 @@ namespace {
 // taken as 20xx.
 constexpr uint8_t kRepairedCentury = 0x20;
 constexpr int kFirstYearOfOldCentury = 80;
-// The year-range BIOS accepts the year bytes 94-99 and rewrites any other.
-constexpr int kFirstAcceptedYear = 94;
-constexpr int kLastAcceptedYear = 99;
-constexpr uint8_t kRewrittenYear = 0x95;
+// The century a BIOS that "reverts to 1900" writes at every boot.
+constexpr uint8_t kRevertedCentury = 0x19;
+
+// The year-range self test's table of each field's smallest value; a byte
+// below it is replaced by it ("pops forward at each reboot to 2094"). The
+// time fields' smallest values are 00, which no byte is below.
+struct SmallestValue {
+  uint8_t field;  // a date register, or kCenturyField for the machine's century byte
+  uint8_t value;
+};
+constexpr uint8_t kCenturyField = 0xFF;
+constexpr SmallestValue kSmallestValues[] = {
+    {.field = rtc::kDayOfMonth, .value = 0x01},
+    {.field = rtc::kMonth, .value = 0x01},
+    {.field = rtc::kYear, .value = 0x94},
+    {.field = kCenturyField, .value = 0x19},
+};
 
 bool CenturyNeedsRepair(uint8_t year, uint8_t century) {
   return BcdDigitsValue(year) < kFirstYearOfOldCentury && century != kRepairedCentury;
@@ -29,6 +42,8 @@ BiosTimeServices::BiosTimeServices(Pc& machine, MachineTime& time, const Machine
     : machine_(machine),
       time_(time),
       post_(traits.post),
+      century_(traits.century),
+      centuryByte_(CenturyByteOf(traits.century)),
       dateRead_(traits.biosDateRead),
       report_(traits.midnight) {}
 
@@ -46,22 +61,48 @@ void BiosTimeServices::PowerOn() {
 }
 
 void BiosTimeServices::SelfTest() {
+  if (century_ == CenturyMode::kRam37h) WriteConfigChecksum();
   if (post_ == PostRule::kNone) return;
   uint8_t regB = 0;
   if (!ClockRuns(regB)) return;  // a clock that does not run is left to the setup program
-  const uint8_t year = ReadCmos(rtc::kYear);
-  if (post_ == PostRule::kRepairCentury) {
-    if (CenturyNeedsRepair(year, ReadCmos(rtc::kCentury))) {
-      WriteCmos(rtc::kCentury, kRepairedCentury);
-    }
-    return;
+  switch (post_) {
+    case PostRule::kRepairCentury:
+      if (CenturyNeedsRepair(ReadCmos(rtc::kYear), ReadCmos(centuryByte_))) {
+        WriteCmos(centuryByte_, kRepairedCentury);
+      }
+      return;
+    case PostRule::kCentury19:
+      if (ReadCmos(centuryByte_) != kRevertedCentury) WriteCmos(centuryByte_, kRevertedCentury);
+      return;
+    case PostRule::kYearRange:
+      return RaiseToSmallestValues(regB);
+    case PostRule::kNone:
+      return;
   }
-  const int value = BcdDigitsValue(year);
-  if (value < kFirstAcceptedYear || value > kLastAcceptedYear) {
-    WriteCmos(rtc::kRegB, regB | rtc::kRegBSet);
-    WriteCmos(rtc::kYear, kRewrittenYear);
-    WriteCmos(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
+}
+
+void BiosTimeServices::RaiseToSmallestValues(uint8_t regB) {
+  bool setOn = false;
+  for (const SmallestValue& smallest : kSmallestValues) {
+    const uint8_t field = smallest.field == kCenturyField ? centuryByte_ : smallest.field;
+    if (BcdDigitsValue(ReadCmos(field)) >= BcdDigitsValue(smallest.value)) continue;
+    if (!setOn) WriteCmos(rtc::kRegB, regB | rtc::kRegBSet);
+    setOn = true;
+    WriteCmos(field, smallest.value);
   }
+  if (setOn) WriteCmos(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
+}
+
+// The line that keeps its century at 37h checks its configuration at every
+// power-on; the checksum written here is what a program reading 32h as the
+// century finds.
+void BiosTimeServices::WriteConfigChecksum() {
+  unsigned sum = 0;
+  for (unsigned index = rtc::kConfigFirst; index <= rtc::kConfigLast; ++index) {
+    sum += ReadCmos(static_cast<uint8_t>(index));
+  }
+  WriteCmos(rtc::kConfigChecksumHigh, static_cast<uint8_t>((sum >> 8) & 0xFF));
+  WriteCmos(rtc::kConfigChecksumLow, static_cast<uint8_t>(sum & 0xFF));
 }
 
 void BiosTimeServices::Handle(Regs& regs) {
@@ -163,11 +204,12 @@ void BiosTimeServices::ReadRtcDate(Regs& regs) {
   regs.setDl(ReadCmos(rtc::kDayOfMonth));
   regs.setDh(ReadCmos(rtc::kMonth));
   regs.setCl(ReadCmos(rtc::kYear));
-  regs.setCh(ReadCmos(rtc::kCentury));
+  regs.setCh(ReadCmos(centuryByte_));
   // The later repairing BIOSes repair here too, for a machine that ran through
-  // the rollover, and keep the repair.
-  if (dateRead_ == BiosDateRead::kRepairCentury && CenturyNeedsRepair(regs.cl(), regs.ch())) {
-    WriteCmos(rtc::kCentury, kRepairedCentury);
+  // the rollover: the "extended" ones keep the repair, the "standard fix" only
+  // returns it.
+  if (dateRead_ != BiosDateRead::kAsStored && CenturyNeedsRepair(regs.cl(), regs.ch())) {
+    if (dateRead_ == BiosDateRead::kRepairCentury) WriteCmos(centuryByte_, kRepairedCentury);
     regs.setCh(kRepairedCentury);
   }
 }
@@ -179,7 +221,7 @@ void BiosTimeServices::SetRtcDate(Regs& regs) {
   WriteCmos(rtc::kDayOfMonth, regs.dl());
   WriteCmos(rtc::kMonth, regs.dh());
   WriteCmos(rtc::kYear, regs.cl());
-  WriteCmos(rtc::kCentury, regs.ch());
+  WriteCmos(centuryByte_, regs.ch());
   WriteCmos(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
 }
 

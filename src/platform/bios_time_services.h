@@ -35,6 +35,10 @@ class BiosTimeServices {
 
  private:
   void SelfTest();
+  // The year-range rule: every date byte below its field's smallest value
+  // raised to it, with SET on while the bytes are written.
+  void RaiseToSmallestValues(uint8_t regB);
+  void WriteConfigChecksum();
   void ReadTickCount(Regs& regs);
   void SetTickCount(const Regs& regs);
   void ReadRtcTime(Regs& regs);
@@ -53,6 +57,8 @@ class BiosTimeServices {
   Pc& machine_;
   MachineTime& time_;
   PostRule post_;
+  CenturyMode century_;
+  uint8_t centuryByte_;  // where this machine's BIOS keeps the century
   BiosDateRead dateRead_;
   MidnightReport report_;
   TickCounter ticks_{0, 0};

@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kProgram = "kronvel2: ";
 constexpr const char* kLockSuffix = ".lock";
 constexpr const char* kTemporarySuffix = ".tmp";
+constexpr const char* kTemporaryUnique = "XXXXXX";  // mkostemp's pattern
 constexpr const char* kBadSuffix = ".bad";
 // Beyond this many numbered copies something else is wrong; stop looking.
 constexpr int kMostBadCopies = 1000;
@@ -52,12 +53,56 @@ bool SyncFolder(const std::string& folder) {
   return synced;
 }
 
-enum class ReadOutcome { kRead, kMissing, kTooLong, kFailed };
+// "a character device", ...: what a name holds that is not a file to replace.
+std::string_view KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "something other than a regular file";
+}
+
+// False for what a rename would replace silently and is not the program's: a
+// device, a FIFO, a socket, a link (a folder makes the rename itself fail).
+bool Replaceable(const std::string& path) {
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) != 0) return errno == ENOENT;
+  return S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode);
+}
+
+// The temporary files of saves cut short (kill -9), from the name's own
+// pattern only; a link among them is left alone, never followed.
+void RemoveLeftTemporaries(const std::string& path, std::string_view unique) {
+  const std::filesystem::path name{path};
+  const std::string prefix = name.filename().string() + kTemporarySuffix + ".";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator{Folder(path), error}) {
+    const std::string left = entry.path().filename().string();
+    if (left.size() == prefix.size() + unique.size() && left.starts_with(prefix) &&
+        entry.is_regular_file(error) && !entry.is_symlink(error)) {
+      ::unlink(entry.path().c_str());
+    }
+  }
+}
+
+enum class ReadOutcome { kRead, kMissing, kNotRegular, kTooLong, kFailed };
 
 // At most one byte more than the longest record, so a huge file costs nothing.
+// Opened without blocking and without following a link, and looked at before
+// it is read: a FIFO or a device put there meanwhile is never read.
 ReadOutcome ReadHead(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadOutcome::kMissing : ReadOutcome::kFailed;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadOutcome::kMissing;
+    return errno == ELOOP ? ReadOutcome::kNotRegular : ReadOutcome::kFailed;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return ReadOutcome::kNotRegular;
+  }
   bytes.assign(kLongestCmosFile + 1, '\0');
   size_t have = 0;
   while (have < bytes.size()) {
@@ -85,11 +130,20 @@ std::string CmosSettingHint() {
 
 std::variant<std::unique_ptr<CmosFile>, CmosFile::Refused> CmosFile::Open(const std::string& path,
                                                                           std::ostream& log) {
+  // Only a regular file is the program's to replace: a device, a FIFO or a
+  // link there is refused before anything is made or opened.
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    return Refused{std::string{kProgram} + "the CMOS file " + path + " is " +
+                   std::string{KindOf(existing.st_mode)} + ", not a file kronvel2 may replace; " +
+                   CmosSettingHint()};
+  }
   std::error_code ignored;  // a folder that cannot be made shows at the first save
   std::filesystem::create_directories(Folder(path), ignored);
   const std::string lockPath = path + kLockSuffix;
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
-  if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  constexpr int kLockFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | kLockFlags, kFileMode);
+  if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | kLockFlags);
   if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool held = errno == EWOULDBLOCK;
     ::close(fd);
@@ -99,6 +153,7 @@ std::variant<std::unique_ptr<CmosFile>, CmosFile::Refused> CmosFile::Open(const 
                      " is in use by another kronvel2; " + CmosSettingHint()};
     }
   }
+  if (fd >= 0) RemoveLeftTemporaries(path, kTemporaryUnique);  // held: no save of ours runs
   return std::unique_ptr<CmosFile>(new CmosFile(path, fd, log));
 }
 
@@ -117,6 +172,14 @@ std::optional<CmosRecord> CmosFile::Load() {
   std::string bytes;
   const ReadOutcome outcome = ReadHead(path_, bytes);
   if (outcome == ReadOutcome::kMissing) return std::nullopt;
+  if (outcome == ReadOutcome::kNotRegular) {
+    mayReplace_ = false;
+    Report("the CMOS file " + path_ +
+           " is no longer a regular file; it is left as it is and the machine starts as with no "
+           "file, in memory (" +
+           CmosSettingHint() + ")");
+    return std::nullopt;
+  }
   if (outcome == ReadOutcome::kFailed) {
     mayReplace_ = false;
     Report("cannot read the CMOS file " + path_ + ": " + Errno() +
@@ -168,15 +231,19 @@ std::string CmosFile::MoveAside() {
 
 bool CmosFile::Save(const CmosRecord& record) {
   if (!mayReplace_) return false;
-  const std::string temporary = path_ + kTemporarySuffix;
+  // A new file of a name no one chose: never an existing one, nor one reached
+  // through a link planted or left over.
+  std::string temporary = path_ + kTemporarySuffix + "." + kTemporaryUnique;
   const std::string folder = Folder(path_);
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
 
   std::string failedStep;
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+  bool renamed = false;
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    failedStep = "create " + temporary;
+    temporary = path_ + kTemporarySuffix;  // for the report: no file was made
+    failedStep = "create " + temporary + ".*";
   } else {
     const bool written = WriteAll(fd, EncodeCmosRecord(record)) && ::fsync(fd) == 0;
     const int error = errno;
@@ -184,16 +251,20 @@ bool CmosFile::Save(const CmosRecord& record) {
     if (!written || !closed) {
       if (!written) errno = error;
       failedStep = "write " + temporary;
+    } else if (!Replaceable(path_)) {
+      errno = EEXIST;
+      failedStep = "replace " + path_ + ", no longer a regular file,";
     } else if (::rename(temporary.c_str(), path_.c_str()) != 0) {
       failedStep = "replace " + path_;
-    } else if (!SyncFolder(folder)) {
-      failedStep = "sync " + folder;
+    } else {
+      renamed = true;
+      if (!SyncFolder(folder)) failedStep = "sync " + folder;
     }
   }
   if (failedStep.empty()) return true;
 
   const std::string reason = Errno();
-  ::unlink(temporary.c_str());
+  if (fd >= 0 && !renamed) ::unlink(temporary.c_str());
   if (!reportedSaveFailure_) {
     reportedSaveFailure_ = true;
     Report("cannot " + failedStep + ": " + reason +

@@ -6,20 +6,28 @@
 namespace kronvel {
 namespace {
 
-// The layout, version 1:
+// The layout, version 2 (version 1 is the same with the first seven traits
+// only; it is read with the later traits at their defaults):
 //   0   8  magic "KRONCMOS"
 //   8   2  version
 //   10  2  body length
 //   12  .  body: saved-at (8, ns since 1970-01-01 UTC), CMOS RAM (128),
 //          until-update (8, ns), held position (8, ns), register C's flags
 //          (1), state bits (1: bit 0 oscillator stopped, bit 1 the autumn
-//          change made), traits (7: century, post, BIOS date read, midnight,
-//          DOS boot, daylight-saving spring, DOS version)
+//          change made), traits (10: century, post, BIOS date read, midnight,
+//          DOS boot, daylight-saving spring, DOS version; from version 2 also
+//          DOS's midnight, setup years, setup epoch)
 //   end 4  CRC-32 of every byte before it
 constexpr std::string_view kMagic = "KRONCMOS";
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kVersion = 2;
+constexpr uint16_t kFirstVersion = 1;
 constexpr size_t kHeaderSize = kMagic.size() + 2 + 2;
-constexpr size_t kBodySize = 8 + rtc::kCmosSize + 8 + 8 + 1 + 1 + 7;
+constexpr size_t kFirstVersionTraits = 7;
+constexpr size_t kTraits = 10;
+constexpr size_t BodySize(size_t traits) {
+  return 8 + rtc::kCmosSize + 8 + 8 + 1 + 1 + traits;
+}
+constexpr size_t kBodySize = BodySize(kTraits);
 constexpr size_t kChecksumSize = 4;
 constexpr uint8_t kFlagOscillatorStopped = 0x01;
 constexpr uint8_t kFlagFallBackDone = 0x02;
@@ -87,7 +95,8 @@ std::string EncodeCmosRecord(const CmosRecord& record) {
        {static_cast<uint8_t>(t.century), static_cast<uint8_t>(t.post),
         static_cast<uint8_t>(t.biosDateRead), static_cast<uint8_t>(t.midnight),
         static_cast<uint8_t>(t.dosBoot), static_cast<uint8_t>(t.daylightSavingSpring),
-        static_cast<uint8_t>(t.dos)}) {
+        static_cast<uint8_t>(t.dos), static_cast<uint8_t>(t.dosMidnight),
+        static_cast<uint8_t>(t.setupYears), static_cast<uint8_t>(t.setupEpoch)}) {
     PutLittle(out, trait, 1);
   }
   PutLittle(out, Crc32(out), 4);
@@ -112,12 +121,20 @@ std::variant<CmosRecord, CmosRecordFault> DecodeCmosRecord(std::string_view byte
   if (Reader{bytes.substr(covered.size())}.Little(4) != Crc32(covered)) {
     return CmosRecordFault::kChecksum;
   }
-  if (version != kVersion || bodySize != kBodySize) return CmosRecordFault::kOtherFormat;
+  const bool firstVersion = version == kFirstVersion;
+  if ((version != kVersion && !firstVersion) ||
+      bodySize != BodySize(firstVersion ? kFirstVersionTraits : kTraits)) {
+    return CmosRecordFault::kOtherFormat;
+  }
 
   Reader body{bytes.substr(kHeaderSize)};
   CmosRecord record;
   record.savedAt = std::chrono::sys_time<std::chrono::nanoseconds>{
       std::chrono::nanoseconds{static_cast<int64_t>(body.Little(8))}};
+  // The host's UTC since 1970, as every save writes it: nothing earlier.
+  if (record.savedAt.time_since_epoch() < std::chrono::nanoseconds{0}) {
+    return CmosRecordFault::kBadValue;
+  }
   RtcState& rtc = record.state.rtc;
   for (uint8_t& byte : rtc.ram) byte = body.Byte();
   rtc.untilUpdate = std::chrono::nanoseconds{static_cast<int64_t>(body.Little(8))};
@@ -139,13 +156,16 @@ std::variant<CmosRecord, CmosRecordFault> DecodeCmosRecord(std::string_view byte
   rtc.fallBackDone = (bits & kFlagFallBackDone) != 0;
   MachineTraits& t = record.state.traits;
   const bool known =
-      DecodeEnum(body.Byte(), CenturyMode::kChip, t.century) &&
-      DecodeEnum(body.Byte(), PostRule::kYearRange, t.post) &&
-      DecodeEnum(body.Byte(), BiosDateRead::kRepairCentury, t.biosDateRead) &&
+      DecodeEnum(body.Byte(), CenturyMode::kRam37h, t.century) &&
+      DecodeEnum(body.Byte(), PostRule::kCentury19, t.post) &&
+      DecodeEnum(body.Byte(), BiosDateRead::kReturnRepaired, t.biosDateRead) &&
       DecodeEnum(body.Byte(), MidnightReport::kCount, t.midnight) &&
-      DecodeEnum(body.Byte(), DosBootRule::kMapNineteens, t.dosBoot) &&
+      DecodeEnum(body.Byte(), DosBootRule::kRepair1900, t.dosBoot) &&
       DecodeEnum(body.Byte(), DaylightSavingSpring::kFirstSundayOfApril, t.daylightSavingSpring) &&
-      DecodeEnum(body.Byte(), DosVersion::k3_3OrLater, t.dos);
+      DecodeEnum(body.Byte(), DosVersion::k3_3OrLater, t.dos) &&
+      (firstVersion || (DecodeEnum(body.Byte(), DosMidnight::kFlag, t.dosMidnight) &&
+                        DecodeEnum(body.Byte(), SetupYears::kTo1999, t.setupYears) &&
+                        DecodeEnum(body.Byte(), SetupEpoch::kRefuses, t.setupEpoch)));
   if (!known) return CmosRecordFault::kBadValue;
   return record;
 }

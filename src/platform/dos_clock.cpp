@@ -17,6 +17,9 @@ constexpr sys_days kRefusedRtcDate = year{1980} / January / 4;
 constexpr int kFirstMappedYear = 1900;
 constexpr int kLastMappedYear = 1979;
 constexpr int kMappedYears = 100;
+// The year a repairing operating system takes for 2000, and the century it writes.
+constexpr int kRepairedYear = 1900;
+constexpr uint8_t kRepairedCentury = 0x20;
 
 Regs BiosCall(Pc& machine, uint8_t function, Regs regs = {}) {
   regs.setAh(function);
@@ -27,20 +30,35 @@ Regs BiosCall(Pc& machine, uint8_t function, Regs regs = {}) {
 }  // namespace
 
 void DosClock::PowerOn(DosBootRule rule) {
-  const Regs rtc = BiosCall(machine_, bios::kReadRtcDate);
+  Regs rtc = BiosCall(machine_, bios::kReadRtcDate);
+  bootRead_ = rtc;
   if (rtc.carry) {
     date_ = kDosEpoch;
+    bootOutcome_ = DosBootOutcome::kClockNotRunning;
     return;
   }
   int fullYear = BcdDigitsValue(rtc.ch()) * 100 + BcdDigitsValue(rtc.cl());
   const int month = BcdDigitsValue(rtc.dh());
   const int day = BcdDigitsValue(rtc.dl());
+  bootOutcome_ = DosBootOutcome::kTook;
   if (rule == DosBootRule::kMapNineteens && fullYear >= kFirstMappedYear &&
       fullYear <= kLastMappedYear) {
     fullYear += kMappedYears;
+    bootOutcome_ = DosBootOutcome::kMapped;
+  } else if (rule == DosBootRule::kRepair1900 && fullYear == kRepairedYear) {
+    // Only exactly 1900: "not invoked beyond the year 2000".
+    rtc.setAh(bios::kSetRtcDate);
+    rtc.setCh(kRepairedCentury);
+    machine_.intr(kBiosTimeVector, rtc);
+    fullYear += kMappedYears;
+    bootOutcome_ = DosBootOutcome::kRepaired1900;
   }
-  date_ = IsValidDosDate(fullYear, month, day) ? sys_days{year{fullYear} / month / day}
-                                               : kRefusedRtcDate;
+  if (IsValidDosDate(fullYear, month, day)) {
+    date_ = sys_days{year{fullYear} / month / day};
+  } else {
+    date_ = kRefusedRtcDate;
+    bootOutcome_ = DosBootOutcome::kRefused;
+  }
 }
 
 void DosClock::Handle(Regs& regs) {
@@ -60,8 +78,9 @@ void DosClock::Handle(Regs& regs) {
 
 uint32_t DosClock::ReadTickCount() {
   const Regs r = BiosCall(machine_, bios::kReadTickCount);
-  // A flag reports one midnight, a counting BIOS each of them.
-  date_ += days{r.al()};
+  // A flag reports one midnight, a counting BIOS each of them; a DOS that
+  // takes AL as a flag moves on one day whatever it says.
+  date_ += days{midnight_ == DosMidnight::kFlag ? (r.al() != 0 ? 1 : 0) : r.al()};
   return (static_cast<uint32_t>(r.cx) << 16) | r.dx;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/machine_traits.h"
 #include "platform/pc.h"
+#include "platform/start_up_record.h"
 
 namespace kronvel {
 
@@ -17,11 +18,15 @@ namespace kronvel {
 // set only their own clock.
 class DosClock {
  public:
-  DosClock(Pc& machine, DosVersion version) : machine_(machine), version_(version) {}
+  DosClock(Pc& machine, DosVersion version, DosMidnight midnight)
+      : machine_(machine), version_(version), midnight_(midnight) {}
 
   // Boot: the date from the RTC through the BIOS by the machine's rule;
   // 1980-01-04 when that is no DOS date, 1980-01-01 when the clock does not run.
   void PowerOn(DosBootRule rule);
+  // What INT 1Ah 04h gave the last boot, and what DOS made of it.
+  const Regs& bootRead() const { return bootRead_; }
+  DosBootOutcome bootOutcome() const { return bootOutcome_; }
   // Functions other than 2Ah-2Dh leave the registers as they are.
   void Handle(Regs& regs);
 
@@ -44,6 +49,9 @@ class DosClock {
 
   Pc& machine_;
   DosVersion version_;
+  DosMidnight midnight_;
+  Regs bootRead_;
+  DosBootOutcome bootOutcome_ = DosBootOutcome::kTook;
   std::chrono::sys_days date_{};
   bool refusesDates_ = false;
   bool refusesTimes_ = false;

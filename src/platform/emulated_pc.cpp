@@ -10,11 +10,8 @@ namespace {
 // What a read finds where no device answers.
 constexpr uint8_t kFloatingBus = 0xFF;
 
-// A longer time off than any battery lasts, within what machine time holds.
-constexpr std::chrono::nanoseconds kLongestOff = std::chrono::years{200};
-
 std::chrono::nanoseconds TimeOff(std::chrono::nanoseconds off) {
-  return std::clamp(off, std::chrono::nanoseconds{0}, kLongestOff);
+  return std::clamp(off, std::chrono::nanoseconds{0}, kLongestTimeOff);
 }
 
 RtcChipModel ChipModel(const MachineTraits& traits) {
@@ -29,7 +26,7 @@ EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config)
       time_(time),
       chip_(config.start.value_or(HostLocalNow()), ChipModel(traits_)),
       bios_(*this, time_, traits_),
-      dos_(*this, traits_.dos),
+      dos_(*this, traits_.dos, traits_.dosMidnight),
       power_(config.power, config.powerCycle, config.powerUnload) {
   SetFaultsAndPowerOn();
 }
@@ -43,7 +40,7 @@ EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config, cons
       chip_(config.start ? RtcChip(*config.start, ChipModel(traits_))
                          : RtcChip(saved.rtc, ChipModel(traits_), TimeOff(off))),
       bios_(*this, time_, traits_),
-      dos_(*this, traits_.dos),
+      dos_(*this, traits_.dos, traits_.dosMidnight),
       power_(config.power, config.powerCycle, config.powerUnload) {
   SetFaultsAndPowerOn();
 }
@@ -67,9 +64,23 @@ void EmulatedPc::PowerOn() {
   interruptsEnabled_ = true;
   power_ = PowerManagerService(config_.power, config_.powerCycle, config_.powerUnload);
   // The BIOS's self test and tick count, then DOS boots and takes its date.
+  startUp_.beforeSelfTest = RtcDate();
   bios_.PowerOn();
+  startUp_.afterSelfTest = RtcDate();
   dos_.PowerOn(traits_.dosBoot);
+  const Regs& read = dos_.bootRead();
+  startUp_.biosCarry = read.carry;
+  startUp_.biosRead = {
+      .century = read.ch(), .year = read.cl(), .month = read.dh(), .day = read.dl()};
+  startUp_.dos = dos_.bootOutcome();
   if (cmosChanged_) cmosChanged_();
+}
+
+RtcDateBytes EmulatedPc::RtcDate() const {
+  return {.century = cmos(CenturyByteOf(traits_.century)),
+          .year = cmos(rtc::kYear),
+          .month = cmos(rtc::kMonth),
+          .day = cmos(rtc::kDayOfMonth)};
 }
 
 CmosState EmulatedPc::Cmos() const {

@@ -13,9 +13,15 @@
 #include "platform/pc.h"
 #include "platform/power_manager_service.h"
 #include "platform/rtc_chip.h"
+#include "platform/start_up_record.h"
 #include "platform/time_source.h"
 
 namespace kronvel {
+
+// A longer time off than any battery lasts, within what machine time holds:
+// the most a power cycle counts, and for a CMOS file saved longer ago, a new
+// battery.
+inline constexpr std::chrono::nanoseconds kLongestTimeOff = std::chrono::years{200};
 
 // A PC/AT's clock hardware and firmware: the RTC chip at ports 70h/71h, the
 // BIOS time services and tick count (INT 1Ah), the DOS clock (INT 21h) and the
@@ -83,6 +89,13 @@ class EmulatedPc final : public Pc {
   std::chrono::year_month_day dosDate() const { return std::chrono::year_month_day{dos_.date()}; }
   std::optional<uint8_t> powerState() const { return power_.state(time_.Now()); }
   std::chrono::nanoseconds sincePowerOn() const { return time_.Now(); }
+  // What the last power-on's self test and DOS boot did.
+  const StartUpRecord& lastStartUp() const { return startUp_; }
+  // The RTC's date bytes as the BIOS keeps them, the century at the machine's own byte.
+  RtcDateBytes RtcDate() const;
+  // Cmos() describes the machine's time, which a burst of polls runs ahead of
+  // the time source by this much.
+  std::chrono::nanoseconds aheadOfTimeSource() const { return time_.AheadOfSource(); }
 
   // Faults, settable while the machine runs.
   void setUpdateFlagStuck(bool stuck) { chip_.SetUpdateFlagStuck(stuck); }
@@ -106,6 +119,7 @@ class EmulatedPc final : public Pc {
   DosClock dos_;
   PowerManagerService power_;
   bool interruptsEnabled_ = true;
+  StartUpRecord startUp_;
   std::function<void()> cmosChanged_;
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 namespace kronvel {
@@ -13,7 +14,10 @@ using Result = std::variant<MachineConfig, MachineConfigError>;
 
 constexpr std::string_view kKnownKeys =
     "start, cmos, profile, century, post, midnight, dos-boot, power, update-flag, clock, "
-    "dos-date, dos-time, power-cycle, power-unload";
+    "dos-date, dos-time, power-cycle, power-unload, machine, system-clock";
+// The keys that mean something on the computer itself; every other key sets
+// up the emulated machine.
+constexpr std::string_view kHostKeys[] = {"machine", "system-clock"};
 constexpr std::string_view kNoCmosFile = "none";
 constexpr int64_t kLongestPowerCycle = 86400;
 constexpr int64_t kLatestPowerUnload = 86400;
@@ -88,9 +92,52 @@ std::optional<bool> ParseChoice(std::string_view s, std::string_view no, std::st
   return std::nullopt;
 }
 
+// A trait's values as the settings name them.
+template <typename Trait>
+struct Word {
+  std::string_view word;
+  Trait value;
+};
+constexpr Word<CenturyMode> kCenturyWords[] = {{"ram", CenturyMode::kRam},
+                                               {"chip", CenturyMode::kChip},
+                                               {"counter", CenturyMode::kCounter},
+                                               {"ram-37h", CenturyMode::kRam37h}};
+constexpr Word<PostRule> kPostWords[] = {{"none", PostRule::kNone},
+                                         {"repair", PostRule::kRepairCentury},
+                                         {"year-range", PostRule::kYearRange},
+                                         {"century-19", PostRule::kCentury19}};
+constexpr Word<DosBootRule> kDosBootWords[] = {{"as-read", DosBootRule::kAsRead},
+                                               {"map", DosBootRule::kMapNineteens},
+                                               {"repair-1900", DosBootRule::kRepair1900}};
+
+// One of the words into `out`, or an error that lists them: "a", "b" or "c".
+template <typename Trait, size_t N>
+std::optional<MachineConfigError> ParseWord(std::string_view key, std::string_view value,
+                                            const Word<Trait> (&words)[N],
+                                            std::optional<Trait>& out) {
+  std::string accepts;
+  for (size_t i = 0; i < N; ++i) {
+    if (words[i].word == value) {
+      out = words[i].value;
+      return std::nullopt;
+    }
+    if (i > 0) accepts += i + 1 == N ? " or " : ", ";
+    accepts += "\"" + std::string{words[i].word} + "\"";
+  }
+  return Error(key, accepts, value);
+}
+
 std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view key,
                                         std::string_view value) {
-  if (key == "start") {
+  if (key == "machine") {
+    const auto host = ParseChoice(value, "emulated", "host");
+    if (!host) return Error(key, "\"emulated\" or \"host\"", value);
+    config.machine = *host ? MachineKind::kHost : MachineKind::kEmulated;
+  } else if (key == "system-clock") {
+    const auto writable = ParseChoice(value, "read-only", "writable");
+    if (!writable) return Error(key, "\"read-only\" or \"writable\"", value);
+    config.systemClockWritable = *writable;
+  } else if (key == "start") {
     const auto start = ParseStart(value);
     if (!start) return Error(key, "a date and time YYYY-MM-DDTHH:MM:SS that exists", value);
     config.start = start;
@@ -101,23 +148,11 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
     config.profile = FindMachineProfile(value);
     if (!config.profile) return Error(key, "one of " + MachineProfileNames(), value);
   } else if (key == "post") {
-    if (value == "none") {
-      config.post = PostRule::kNone;
-    } else if (value == "repair") {
-      config.post = PostRule::kRepairCentury;
-    } else if (value == "year-range") {
-      config.post = PostRule::kYearRange;
-    } else {
-      return Error(key, "\"none\", \"repair\" or \"year-range\"", value);
-    }
+    return ParseWord(key, value, kPostWords, config.post);
   } else if (key == "dos-boot") {
-    const auto map = ParseChoice(value, "as-read", "map");
-    if (!map) return Error(key, "\"as-read\" or \"map\"", value);
-    config.dosBoot = *map ? DosBootRule::kMapNineteens : DosBootRule::kAsRead;
+    return ParseWord(key, value, kDosBootWords, config.dosBoot);
   } else if (key == "century") {
-    const auto chip = ParseChoice(value, "ram", "chip");
-    if (!chip) return Error(key, "\"ram\" or \"chip\"", value);
-    config.century = *chip ? CenturyMode::kChip : CenturyMode::kRam;
+    return ParseWord(key, value, kCenturyWords, config.century);
   } else if (key == "power") {
     if (value == "none") {
       config.power.reset();
@@ -167,6 +202,28 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
   return std::nullopt;
 }
 
+// On the host the emulated machine's keys have nothing to set, and the
+// system clock is the host's alone.
+std::optional<MachineConfigError> HostKeysOnly(const MachineConfig& config,
+                                               const std::vector<std::string_view>& seen) {
+  const bool host = config.machine == MachineKind::kHost;
+  for (const std::string_view key : seen) {
+    const bool hostKey =
+        std::find(std::begin(kHostKeys), std::end(kHostKeys), key) != std::end(kHostKeys);
+    if (host && !hostKey) {
+      return MachineConfigError{std::string{kMachineVariable} + ": " + std::string{key} +
+                                ": not with machine=host, which tests the computer's own RTC "
+                                "and clocks; there only system-clock may be given"};
+    }
+    if (!host && key == "system-clock") {
+      return MachineConfigError{std::string{kMachineVariable} +
+                                ": system-clock: only with machine=host; the emulated PC never "
+                                "sets the computer's clock"};
+    }
+  }
+  return std::nullopt;
+}
+
 // The config, and whether `cmos` was given.
 struct Parsed {
   Result result;
@@ -196,6 +253,7 @@ Parsed Parse(std::string_view text) {
     if (auto error = Apply(config, key, value)) return {*error};
     seen.push_back(key);
   }
+  if (auto error = HostKeysOnly(config, seen)) return {*error};
   return {config, std::find(seen.begin(), seen.end(), "cmos") != seen.end()};
 }
 
@@ -208,7 +266,8 @@ Result ParseMachineConfig(std::string_view text) {
 Result MachineConfigFromEnvironment() {
   const char* text = std::getenv(kMachineVariable);
   Parsed parsed = Parse(text ? text : "");
-  if (auto* config = std::get_if<MachineConfig>(&parsed.result); config && !parsed.cmosGiven) {
+  if (auto* config = std::get_if<MachineConfig>(&parsed.result);
+      config && !parsed.cmosGiven && config->machine == MachineKind::kEmulated) {
     config->cmosFile = DefaultCmosFile();
   }
   return parsed.result;
@@ -231,6 +290,10 @@ MachineTraits ResolveTraits(const MachineConfig& config, const MachineTraits& ba
   if (config.dosBoot) traits.dosBoot = *config.dosBoot;
   if (config.daylightSavingSpring) traits.daylightSavingSpring = *config.daylightSavingSpring;
   if (config.dos) traits.dos = *config.dos;
+  if (config.biosDateRead) traits.biosDateRead = *config.biosDateRead;
+  if (config.dosMidnight) traits.dosMidnight = *config.dosMidnight;
+  if (config.setupYears) traits.setupYears = *config.setupYears;
+  if (config.setupEpoch) traits.setupEpoch = *config.setupEpoch;
   return traits;
 }
 

@@ -15,9 +15,17 @@ namespace kronvel {
 // The environment variable that sets the emulated machine.
 inline constexpr const char* kMachineVariable = "KRONVEL_MACHINE";
 
+// Which machine the program runs on: its own emulated PC, or the computer
+// itself (its RTC and system clock).
+enum class MachineKind { kEmulated, kHost };
+
 // The emulated machine's settings, from the environment variable KRONVEL_MACHINE:
 // a comma-separated list of key=value.
 struct MachineConfig {
+  MachineKind machine = MachineKind::kEmulated;
+  // On the host: whether DOS's set services may set the system clock.
+  bool systemClockWritable = false;
+
   // Date and time of the RTC and DOS at power-on; unset means the host's local time now.
   // With a CMOS file the file keeps it from then on.
   std::optional<std::chrono::local_time<std::chrono::seconds>> start;
@@ -35,6 +43,10 @@ struct MachineConfig {
   std::optional<DosBootRule> dosBoot;
   std::optional<DaylightSavingSpring> daylightSavingSpring;
   std::optional<DosVersion> dos;
+  std::optional<BiosDateRead> biosDateRead;
+  std::optional<DosMidnight> dosMidnight;
+  std::optional<SetupYears> setupYears;
+  std::optional<SetupEpoch> setupEpoch;
 
   // The power manager's state at start; unset means no power manager installed.
   std::optional<uint8_t> power = 3;

@@ -27,6 +27,10 @@ class MachineTime {
   }
 
   std::chrono::nanoseconds Now() const { return std::max(source_.now() - powerOn_, busFree_); }
+  // How far a burst of polls has run the machine ahead of the source.
+  std::chrono::nanoseconds AheadOfSource() const {
+    return std::max(busFree_ - (source_.now() - powerOn_), std::chrono::nanoseconds{0});
+  }
 
   // The instant a data-port access happens at; the next one comes a cycle later.
   std::chrono::nanoseconds BusCycle() {

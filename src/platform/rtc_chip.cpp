@@ -11,6 +11,8 @@ using std::chrono::nanoseconds;
 constexpr nanoseconds kUpdatePeriod = std::chrono::seconds{1};
 constexpr int64_t kNanosPerSecond = 1'000'000'000;
 constexpr int64_t kTimeBaseHz = 32768;
+// What the chip with a century byte loads into it at the year's 99 -> 00.
+constexpr int kLoadedCentury = 20;
 
 // Periodic taps, in cycles of the 32.768 kHz time base, by RS3-RS0: none for
 // 0000; 0001 and 0010 give 256 and 128 Hz on this time base, as 1000 and 1001
@@ -70,7 +72,7 @@ RtcChip::RtcChip(std::chrono::local_time<std::chrono::seconds> start, RtcChipMod
   ram_[rtc::kDayOfMonth] = ToPackedBcd(static_cast<int>(static_cast<unsigned>(date.day())));
   ram_[rtc::kMonth] = ToPackedBcd(static_cast<int>(static_cast<unsigned>(date.month())));
   ram_[rtc::kYear] = ToPackedBcd(fullYear % 100);
-  ram_[rtc::kCentury] = ToPackedBcd(fullYear / 100);
+  ram_[CenturyByteOf(model.century)] = ToPackedBcd(fullYear / 100);
   ram_[rtc::kRegA] = rtc::kRegAPowerOn;
   ram_[rtc::kRegB] = rtc::kRegBPowerOn;
 }
@@ -153,9 +155,7 @@ void RtcChip::Sync(nanoseconds now) {
       const RtcUpdatesDone done =
           ApplyRtcUpdates(bytes, fallBackDone_, UpdateRules(), due - applied_);
       StoreCountingBytes(ram_, bytes);
-      if (model_.century == CenturyMode::kChip && done.centuries > 0) {
-        ram_[rtc::kCentury] = AdvanceCenturyByte(ram_[rtc::kCentury], Mode(), done.centuries);
-      }
+      if (done.centuries > 0) CarryCentury(done.centuries);
       // "UF is set after each update cycle"; AF when "the current time has
       // matched the alarm time".
       flags_ |= rtc::kRegCUpdateEnded;
@@ -164,6 +164,22 @@ void RtcChip::Sync(nanoseconds now) {
     applied_ = std::max(applied_, due);
   }
   synced_ = now;
+}
+
+void RtcChip::CarryCentury(int64_t centuries) {
+  switch (model_.century) {
+    case CenturyMode::kChip:
+      // "Automatically load the BCD value 20": a fixed value, not a count.
+      ram_[rtc::kCentury] = RtcEncode(kLoadedCentury, Mode());
+      return;
+    case CenturyMode::kCounter:
+      ram_[rtc::kCenturyCounter] =
+          AdvanceCenturyByte(ram_[rtc::kCenturyCounter], Mode(), centuries);
+      return;
+    case CenturyMode::kRam:
+    case CenturyMode::kRam37h:
+      return;  // plain RAM: nothing carries it
+  }
 }
 
 uint8_t RtcChip::Register(uint8_t index, nanoseconds now) const {

@@ -66,6 +66,8 @@ class RtcChip {
   void Sync(std::chrono::nanoseconds now);
   uint8_t Register(uint8_t index, std::chrono::nanoseconds now) const;
   void Store(uint8_t index, uint8_t value, std::chrono::nanoseconds now);
+  // The century byte at the year's 99 -> 00, by the chip's design.
+  void CarryCentury(int64_t centuries);
   // Keeps the divider chain's place across a stop and takes it up again.
   void ChainChanged(bool ran, std::chrono::nanoseconds now);
 

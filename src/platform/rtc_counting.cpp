@@ -198,6 +198,10 @@ int RtcDecode(uint8_t byte, RtcDataMode mode) {
   return Decode(byte, mode);
 }
 
+uint8_t RtcEncode(int value, RtcDataMode mode) {
+  return Encode(value, mode);
+}
+
 uint8_t RtcHourByte(int hour, RtcDataMode mode) {
   if (mode.hour24) return Encode(hour, mode);
   const int hour12 = hour % 12 == 0 ? 12 : hour % 12;

@@ -45,6 +45,8 @@ inline constexpr int kRtcSecondsPerDay = 24 * 60 * 60;
 
 // A register's value as the chip reads it: binary, or BCD digit by digit.
 int RtcDecode(uint8_t byte, RtcDataMode mode);
+// The byte of a value 0-99 in the mode's form.
+uint8_t RtcEncode(int value, RtcDataMode mode);
 // Days in a month of the chip's calendar (a year within the century, every
 // fourth leap); a month it does not know has 31.
 int RtcDaysInMonth(int month, int year);

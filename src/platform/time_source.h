@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 
 namespace kronvel {
@@ -11,11 +13,15 @@ class TimeSource {
   virtual std::chrono::nanoseconds now() const = 0;
 };
 
-// Real time for the program.
+// Real time for the program: the host's time since its boot, which goes on
+// while the host sleeps (as a PC's RTC would) and no setting of the host's
+// clock moves.
 class SteadyTimeSource final : public TimeSource {
  public:
   std::chrono::nanoseconds now() const override {
-    return std::chrono::steady_clock::now().time_since_epoch();
+    timespec t{};
+    ::clock_gettime(CLOCK_BOOTTIME, &t);
+    return std::chrono::seconds{t.tv_sec} + std::chrono::nanoseconds{t.tv_nsec};
   }
 };
 

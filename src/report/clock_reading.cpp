@@ -6,6 +6,11 @@ namespace kronvel::report {
 
 using namespace std::chrono;
 
+namespace {
+constexpr int kFirstYear = 1700;
+constexpr int kLastYear = 2199;
+}  // namespace
+
 ClockReading ClockReading::Of(LocalInstant instant) {
   const local_days day = floor<days>(instant);
   const year_month_day date{day};
@@ -33,7 +38,11 @@ std::optional<LocalInstant> ClockReading::Instant() const {
   const year_month_day date{std::chrono::year{year},
                             std::chrono::month{static_cast<unsigned>(month)},
                             std::chrono::day{static_cast<unsigned>(day)}};
-  if (month < 1 || day < 1 || !date.ok()) return std::nullopt;
+  // A local instant in nanoseconds reaches about 292 years either side of
+  // 1970; a reading outside that (a century byte of 00) names no instant here.
+  if (month < 1 || day < 1 || !date.ok() || year < kFirstYear || year > kLastYear) {
+    return std::nullopt;
+  }
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
       hundredths < 0 || hundredths > 99) {
     return std::nullopt;

@@ -17,11 +17,20 @@ struct FailFacts {
   ClockReading truth;
   // What the RTC showed at the same moment: DOS takes its date from it at boot.
   std::optional<ClockReading> rtc;
-  MachineTraits traits;
+  // Where the machine keeps its century, and whether the chip carries it.
+  CenturyMode century = CenturyMode::kRam;
+  // What the test wrote and what the machine did with it; null when only the
+  // clocks were read.
+  const RowReadings* readings = nullptr;
 };
 
-// Why the clock is wrong, in words, from what it shows and the machine's
-// traits: "RTC shows 1900-01-01: the century byte is RAM and was not carried".
-std::string FailReason(const FailFacts& facts);
+struct FailReasonText {
+  std::string text;  // "RTC shows 1900-01-01: the century 19 ..."
+  std::string code;  // "century-not-carried"
+};
+
+// Why the clock is wrong, in words and as a stable key, worked out from what
+// it shows and the row's readings: it says only what the readings show.
+FailReasonText FailReason(const FailFacts& facts);
 
 }  // namespace kronvel::report

@@ -8,7 +8,8 @@ namespace kronvel::report {
 using namespace std::chrono;
 
 CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant truth,
-                         nanoseconds tolerance, const std::optional<ClockReading>& rtc) const {
+                         nanoseconds tolerance, const std::optional<ClockReading>& rtc,
+                         const RowReadings* readings) const {
   // The true time at the reading's own resolution: a clock shown to the
   // second is compared with the true second it is in.
   const bool toHundredths = tolerance < kToTheSecond;
@@ -17,7 +18,14 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
   const ClockReading trueReading = ClockReading::Of(due);
   auto text = toHundredths ? DateTimeHundredthsText : DateTimeText;
 
-  CheckResult result{.shown = text(shown), .expected = text(trueReading), .reason = {}, .reasonCode = {}};
+  CheckResult result{.shown = text(shown),
+                     .expected = text(trueReading),
+                     .reason = {},
+                     .reasonCode = {},
+                     .shownAt = shown,
+                     .expectedAt = trueReading,
+                     .toHundredths = toHundredths,
+                     .parts = {}};
   // No DOS can hold a date outside its calendar: what it shows is given, not judged.
   if (check == Check::kDos && !IsValidDosDate(static_cast<unsigned>(trueReading.year),
                                               static_cast<unsigned>(trueReading.month),
@@ -25,6 +33,7 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
     result.verdict = Verdict::kNotChecked;
     result.reason = "DOS not judged: no DOS holds " + DateText(trueReading) +
                     " (its calendar runs from 1980 to 2099)";
+    result.reasonCode = "no-dos-date";
     return result;
   }
   const std::optional<LocalInstant> instant = shown.Instant();
@@ -34,12 +43,15 @@ CheckResult Judge::Clock(Check check, const ClockReading& shown, LocalInstant tr
     return result;
   }
   result.verdict = Verdict::kFail;
-  result.reason = FailReason({.check = check,
-                              .kind = kind_,
-                              .shown = shown,
-                              .truth = trueReading,
-                              .rtc = rtc,
-                              .traits = traits_});
+  FailReasonText reason = FailReason({.check = check,
+                                      .kind = kind_,
+                                      .shown = shown,
+                                      .truth = trueReading,
+                                      .rtc = rtc,
+                                      .century = traits_.century,
+                                      .readings = readings});
+  result.reason = std::move(reason.text);
+  result.reasonCode = std::move(reason.code);
   return result;
 }
 

@@ -22,10 +22,12 @@ class Judge {
   Judge(TestKind kind, const MachineTraits& traits) : kind_(kind), traits_(traits) {}
 
   // A pass when `shown` is the true date and within `tolerance` of the true
-  // time; a fail says why. `rtc` is what the RTC showed at the same moment.
+  // time; a fail says why, from the row's `readings` where there are any.
+  // `rtc` is what the RTC showed at the same moment.
   CheckResult Clock(Check check, const ClockReading& shown, LocalInstant truth,
                     std::chrono::nanoseconds tolerance,
-                    const std::optional<ClockReading>& rtc = std::nullopt) const;
+                    const std::optional<ClockReading>& rtc = std::nullopt,
+                    const RowReadings* readings = nullptr) const;
 
  private:
   TestKind kind_;

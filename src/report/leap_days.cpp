@@ -50,12 +50,14 @@ ReportRow RunOne(const ReportMachine& machine, const LeapDay& leap) {
   if (leap.exists && refused) {
     dos.verdict = Verdict::kFail;
     dos.reason = "DOS refused " + name + " (AL = FFh)";
+    dos.reasonCode = "dos-refused-date";
   } else if (!leap.exists) {
     dos.expected = "refused, " + dos.expected;
     dos.shown = (refused ? "refused, " : "taken, ") + dos.shown;
     if (!refused) {
       dos.verdict = Verdict::kFail;
       dos.reason = "DOS took " + name + ", a day that does not exist";
+      dos.reasonCode = "dos-took-no-such-day";
     }
   }
   return row;

@@ -27,9 +27,13 @@ ThreeClocks ReadThreeClocks(Pc& pc) {
 
 void JudgeThreeClocks(ReportRow& row, const Judge& judge, const ThreeClocks& clocks,
                       LocalInstant truth) {
-  row[Check::kDos] = judge.Clock(Check::kDos, clocks.dos, truth, kToTheSecond, clocks.rtc);
-  row[Check::kRtc] = judge.Clock(Check::kRtc, clocks.rtc, truth, kToTheSecond);
-  row[Check::kBios] = judge.Clock(Check::kBios, clocks.bios, truth, kToTheSecond);
+  const RowReadings* readings = &row.readings;
+  row[Check::kDos] =
+      judge.Clock(Check::kDos, clocks.dos, truth, kToTheSecond, clocks.rtc, readings);
+  row[Check::kRtc] =
+      judge.Clock(Check::kRtc, clocks.rtc, truth, kToTheSecond, std::nullopt, readings);
+  row[Check::kBios] =
+      judge.Clock(Check::kBios, clocks.bios, truth, kToTheSecond, clocks.rtc, readings);
 }
 
 }  // namespace kronvel::report

@@ -43,12 +43,18 @@ CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
   CheckResult result{.verdict = Verdict::kPass,
                      .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
                      .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
-                     .reason = {}, .reasonCode = {}};
+                     .reason = {},
+                     .reasonCode = {},
+                     .shownAt = {},
+                     .expectedAt = {},
+                     .toHundredths = false,
+                     .parts = {dos, rtc}};
   for (const CheckResult* clock : {&dos, &rtc}) {
     if (clock->verdict == Verdict::kPass) continue;
     result.verdict = Verdict::kFail;
     if (!result.reason.empty()) result.reason += "; ";
     result.reason += "after Restore " + clock->reason;
+    result.reasonCode = "restore-left-clock-wrong";
   }
   return result;
 }
@@ -90,23 +96,51 @@ ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& 
 
 }  // namespace
 
-std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
-  WindowSession session(machine.config);
+void ShowTheWindow(WindowSession& session) {
   if (!session.ShowAndPaint()) {
     throw std::runtime_error("the window system never asked the main window to paint");
   }
-  session.SetReadBios(true);  // the BIOS rows are shown only on request
-  const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
-  const Judge judge(TestKind::kPowerOn, machine.traits);
+}
 
+std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
+  WindowSession session(machine.config);
+  ShowTheWindow(session);
+  const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
+  return PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits));
+}
+
+std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const TrueCalendar& real,
+                                        const Judge& judge, bool changeDosDateAllowed) {
+  session.SetReadBios(true);  // the BIOS rows are shown only on request
   std::vector<ReportRow> rows;
   for (int item = 0; item < static_cast<int>(kRolloverTests.size()); ++item) {
+    const RolloverTest& test = kRolloverTests[static_cast<size_t>(item)];
     for (const Options& options : kOptions) {
-      rows.push_back(
-          RunOne(session, real, judge, kRolloverTests[static_cast<size_t>(item)], item, options));
+      if (options.changeDosDate && !changeDosDateAllowed) {
+        ReportRow row;
+        row.kind = TestKind::kPowerOn;
+        row.test = TestName(test);
+        row.changeDosDate = true;
+        row.year2000Correction = options.year2000Correction;
+        rows.push_back(NotRunRow(std::move(row),
+                                 "not run: Change DOS Date sets the system clock, which needs "
+                                 "system-clock=writable",
+                                 "system-clock-read-only"));
+        continue;
+      }
+      rows.push_back(RunOne(session, real, judge, test, item, options));
     }
   }
   return rows;
+}
+
+ReportRow NotRunRow(ReportRow row, const std::string& reason, const std::string& reasonCode) {
+  for (CheckResult& check : row.checks) check = CheckResult{};
+  // Said once, on the row's first check.
+  row.checks.front().reason = reason;
+  row.checks.front().reasonCode = reasonCode;
+  row.notRun = true;
+  return row;
 }
 
 }  // namespace kronvel::report

@@ -7,7 +7,17 @@ namespace {
 
 // The traits as the machine's settings name them.
 std::string_view Name(CenturyMode mode) {
-  return mode == CenturyMode::kChip ? "chip" : "ram";
+  switch (mode) {
+    case CenturyMode::kRam:
+      return "ram";
+    case CenturyMode::kChip:
+      return "chip";
+    case CenturyMode::kCounter:
+      return "counter";
+    case CenturyMode::kRam37h:
+      return "ram-37h";
+  }
+  return {};
 }
 
 std::string_view Name(PostRule rule) {
@@ -18,12 +28,22 @@ std::string_view Name(PostRule rule) {
       return "repair";
     case PostRule::kYearRange:
       return "year-range";
+    case PostRule::kCentury19:
+      return "century-19";
   }
   return {};
 }
 
 std::string_view Name(BiosDateRead read) {
-  return read == BiosDateRead::kRepairCentury ? "repair" : "as-stored";
+  switch (read) {
+    case BiosDateRead::kAsStored:
+      return "as-stored";
+    case BiosDateRead::kRepairCentury:
+      return "repair";
+    case BiosDateRead::kReturnRepaired:
+      return "return";
+  }
+  return {};
 }
 
 std::string_view Name(MidnightReport report) {
@@ -31,7 +51,27 @@ std::string_view Name(MidnightReport report) {
 }
 
 std::string_view Name(DosBootRule rule) {
-  return rule == DosBootRule::kMapNineteens ? "map" : "as-read";
+  switch (rule) {
+    case DosBootRule::kAsRead:
+      return "as-read";
+    case DosBootRule::kMapNineteens:
+      return "map";
+    case DosBootRule::kRepair1900:
+      return "repair-1900";
+  }
+  return {};
+}
+
+std::string_view Name(DosMidnight midnight) {
+  return midnight == DosMidnight::kFlag ? "flag" : "count";
+}
+
+std::string_view Name(SetupYears years) {
+  return years == SetupYears::kTo1999 ? "to-1999" : "to-2099";
+}
+
+std::string_view Name(SetupEpoch epoch) {
+  return epoch == SetupEpoch::kRefuses ? "refuses-1980-01-01" : "takes-1980-01-01";
 }
 
 std::string_view Name(DaylightSavingSpring spring) {
@@ -54,7 +94,10 @@ ReportMachine MachineOf(const MachineProfile& profile) {
                              {"midnight", std::string(Name(t.midnight))},
                              {"dos-boot", std::string(Name(t.dosBoot))},
                              {"dst-spring", std::string(Name(t.daylightSavingSpring))},
-                             {"dos", std::string(Name(t.dos))}}},
+                             {"dos", std::string(Name(t.dos))},
+                             {"dos-midnight", std::string(Name(t.dosMidnight))},
+                             {"setup-years", std::string(Name(t.setupYears))},
+                             {"setup-epoch", std::string(Name(t.setupEpoch))}}},
       .traits = t,
       .config = {},
   };

@@ -1,6 +1,7 @@
 #include "report/report_model.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace kronvel::report {
 
@@ -54,6 +55,8 @@ std::string_view TestKindTitle(TestKind kind) {
       return "date kept";
     case TestKind::kLeapDay:
       return "leap day";
+    case TestKind::kMidnight:
+      return "midnight";
   }
   return {};
 }
@@ -68,13 +71,60 @@ std::string_view TestKindKey(TestKind kind) {
       return "retention";
     case TestKind::kLeapDay:
       return "leap-day";
+    case TestKind::kMidnight:
+      return "midnight";
   }
   return {};
+}
+
+TestAct ActOf(TestKind kind) {
+  switch (kind) {
+    case TestKind::kPowerOn:
+      return TestAct::kOnOverMidnight;
+    case TestKind::kPowerOff:
+      return TestAct::kOffOverMidnight;
+    case TestKind::kRetention:
+      return TestAct::kKeepsADate;
+    case TestKind::kLeapDay:
+      return TestAct::kSetsALeapDay;
+    case TestKind::kMidnight:
+      return TestAct::kRunsOverMidnights;
+  }
+  return TestAct::kKeepsADate;
 }
 
 bool ReportRow::Failed() const {
   return std::ranges::any_of(checks,
                              [](const CheckResult& c) { return c.verdict == Verdict::kFail; });
+}
+
+namespace {
+
+// "2000 Leap Year" as "2000-leap-year", "1999->2000" as "1999-2000".
+std::string Slug(std::string_view text) {
+  std::string slug;
+  for (char c : text) {
+    const bool keep = std::isalnum(static_cast<unsigned char>(c)) != 0;
+    if (keep) {
+      slug += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (!slug.empty() && slug.back() != '-') {
+      slug += '-';
+    }
+  }
+  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  return slug;
+}
+
+std::string OnOffKey(std::string_view name, const std::optional<bool>& option) {
+  if (!option) return {};
+  return "/" + std::string(name) + (*option ? "-on" : "-off");
+}
+
+}  // namespace
+
+std::string RowKey(const ReportRow& row) {
+  return std::string(TestKindKey(row.kind)) + "/" + Slug(row.test) +
+         OnOffKey("dos-date", row.changeDosDate) + OnOffKey("y2k", row.year2000Correction);
 }
 
 bool Report::AnyFail() const {

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/start_up_record.h"
+#include "report/clock_reading.h"
+
 namespace kronvel::report {
 
 // What each row of the report judges: the three clocks, and for a power-on
@@ -31,17 +34,61 @@ struct CheckResult {
   // The reason as a stable key for programs ("century-not-carried"); empty
   // where there is no reason.
   std::string reasonCode;
+  // What was shown and expected, field by field, where a clock was read; to the
+  // hundredth where the clock has them.
+  std::optional<ClockReading> shownAt;
+  std::optional<ClockReading> expectedAt;
+  bool toHundredths = false;
+  // The clocks a combined check judged, apart (Restore: kRestoreParts).
+  std::vector<CheckResult> parts;
 
   friend bool operator==(const CheckResult&, const CheckResult&) = default;
 };
 
-// The four kinds of test, in the order of the report.
-enum class TestKind { kPowerOn, kPowerOff, kRetention, kLeapDay };
-inline constexpr std::array<TestKind, 4> kTestKinds{TestKind::kPowerOn, TestKind::kPowerOff,
-                                                    TestKind::kRetention, TestKind::kLeapDay};
+// The clocks Restore brings back, in the order of CheckResult::parts.
+inline constexpr std::array<Check, 2> kRestoreParts{Check::kDos, Check::kRtc};
+
+// A check that could not be judged (a date no DOS can hold), as opposed to one
+// that does not apply to its row: the first has a reason.
+inline bool Unjudged(const CheckResult& result) {
+  return result.verdict == Verdict::kNotChecked && !result.reason.empty();
+}
+
+// The kinds of test, in the order of the report.
+enum class TestKind { kPowerOn, kPowerOff, kRetention, kLeapDay, kMidnight };
+inline constexpr std::array<TestKind, 5> kTestKinds{TestKind::kPowerOn, TestKind::kPowerOff,
+                                                    TestKind::kRetention, TestKind::kLeapDay,
+                                                    TestKind::kMidnight};
 
 std::string_view TestKindTitle(TestKind kind);  // "power-on rollover", ...
-std::string_view TestKindKey(TestKind kind);    // "power-on", "power-off", "retention", "leap-day"
+// "power-on", "power-off", "retention", "leap-day", "midnight"
+std::string_view TestKindKey(TestKind kind);
+
+// What the row's test did and what the machine did with it, beside what the
+// clocks showed: the facts its reasons are worked out from.
+struct RowReadings {
+  // The date and time the test set, and whether it set them through DOS
+  // (otherwise through the BIOS).
+  std::optional<ClockReading> written;
+  bool writtenThroughDos = false;
+  // The power-on the clocks were read after.
+  std::optional<StartUpRecord> startUp;
+  // Over midnights: how many passed, DOS's date before them, and the days
+  // another program's INT 1Ah 00h reported before DOS could.
+  std::optional<int> midnights;
+  std::optional<ClockReading> dosBefore;
+  int reportTaken = 0;
+};
+
+// What a test of a kind puts the machine through, as the verdicts group it.
+enum class TestAct {
+  kOnOverMidnight,     // running while the date changes
+  kOffOverMidnight,    // switched off while the date changes, judged after the boot
+  kKeepsADate,         // a date set, a power cycle that crosses no midnight
+  kSetsALeapDay,       // a 29 February set, or refused where it does not exist
+  kRunsOverMidnights,  // on over midnights with nobody, or another program, asking DOS
+};
+TestAct ActOf(TestKind kind);
 
 struct ReportRow {
   TestKind kind = TestKind::kPowerOn;
@@ -50,6 +97,10 @@ struct ReportRow {
   std::optional<bool> changeDosDate;
   std::optional<bool> year2000Correction;
   std::array<CheckResult, kChecks.size()> checks;
+  RowReadings readings;
+  // The test was not run on this machine (the host's power-off tests): no
+  // check judged, its first check says why. Neither a pass nor a fail.
+  bool notRun = false;
 
   CheckResult& operator[](Check check) { return checks[static_cast<std::size_t>(check)]; }
   const CheckResult& operator[](Check check) const {
@@ -57,6 +108,10 @@ struct ReportRow {
   }
   bool Failed() const;
 };
+
+// A row's key within its profile, the same in every run: kind, test and
+// options, as letters, digits and dashes ("power-on/1999-2000/dos-date-on/y2k-off").
+std::string RowKey(const ReportRow& row);
 
 // A machine profile as the report names it: its traits as name and value.
 struct ProfileSummary {
@@ -68,10 +123,16 @@ struct ProfileSummary {
 struct ProfileReport {
   ProfileSummary profile;
   std::vector<ReportRow> rows;
+
+  // The profile's name before the row's key: unique over a report.
+  std::string RowId(const ReportRow& row) const { return profile.name + "/" + RowKey(row); }
 };
 
 struct Report {
-  std::string machineStart;  // the report's machines power on at this local date and time
+  ClockReading machineStart;  // the report's machines power on at this local date and time
+  // The computer the tests ran on, as its firmware names it; empty for the
+  // emulated PC's profiles.
+  std::string machine;
   std::vector<ProfileReport> profiles;
 
   bool AnyFail() const;

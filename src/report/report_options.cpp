@@ -18,10 +18,14 @@ struct OptionSpec {
 };
 
 // The options, in the order --help lists them.
-constexpr std::array<OptionSpec, 7> kOptions{{
+constexpr std::array<OptionSpec, 9> kOptions{{
     {"format", "FORMAT", "text (the default), json or html"},
-    {"output", "FILE", "write the report to FILE, replaced whole, instead of standard output"},
+    {"output", "FILE",
+     "write the report to FILE (- for standard output), a regular file replaced whole"},
     {"profile", "NAME", "only this machine profile; repeatable (see --list-profiles)"},
+    {"machine", "MACHINE",
+     "emulated (the default: the profiles) or host (this computer's own RTC; as root)"},
+    {"failures", "", "only the rows with a failed check (the verdicts are of all rows)"},
     {"strict", "", "exit with 1 when any check fails"},
     {"list-profiles", "", "list the machine profiles and exit"},
     {"help", "", "show this help and exit"},
@@ -60,7 +64,8 @@ std::string Accepted(const OptionSpec& spec) {
   if (spec.valueName.empty()) return "no value";
   if (spec.name == "format") return FormatNames();
   if (spec.name == "profile") return "one of " + ReportMachineNames();
-  return "a file name";
+  if (spec.name == "machine") return "emulated or host";
+  return "a file name, or - for standard output";
 }
 
 const OptionSpec* FindSpec(std::string_view name) {
@@ -124,21 +129,28 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
   }
 
   ReportOptions options;
-  if (parser.isSet("format")) {
-    const std::string format = parser.value("format").toStdString();
+  // Every value given is checked, not only the last one, which is the one used.
+  std::vector<std::string> badFormats;
+  for (const QString& value : parser.values("format")) {
+    const std::string format = value.toStdString();
     const auto it =
         std::ranges::find(kFormats, format, &std::pair<std::string_view, Format>::first);
     if (it == kFormats.end()) {
-      return OptionError{Prefix() + "unknown format '" + format + "'; --format takes " +
-                         FormatNames()};
+      badFormats.push_back("'" + format + "'");
+    } else {
+      options.format = it->second;
     }
-    options.format = it->second;
   }
-  if (parser.isSet("output")) {
-    options.output = parser.value("output");
-    if (options.output.isEmpty()) {
-      return OptionError{Prefix() + "--output needs a file name"};
-    }
+  if (!badFormats.empty()) {
+    std::string named;
+    for (const std::string& format : badFormats) named += (named.empty() ? "" : ", ") + format;
+    return OptionError{Prefix() +
+                       (badFormats.size() == 1 ? "unknown format " : "unknown formats ") + named +
+                       "; --format takes " + FormatNames()};
+  }
+  for (const QString& value : parser.values("output")) {
+    if (value.isEmpty()) return OptionError{Prefix() + "--output needs a file name"};
+    options.output = value;
   }
   for (const QString& value : parser.values("profile")) {
     const std::string name = value.toStdString();
@@ -150,7 +162,20 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
       options.profiles.push_back(name);
     }
   }
+  if (parser.isSet("machine")) {
+    const QString machine = parser.value("machine");
+    if (machine != "emulated" && machine != "host") {
+      return OptionError{Prefix() + "unknown machine '" + machine.toStdString() +
+                         "'; --machine takes emulated or host"};
+    }
+    options.host = machine == "host";
+    if (options.host && !options.profiles.empty()) {
+      return OptionError{
+          Prefix() + "--profile names an emulated machine; it is not taken with --machine host"};
+    }
+  }
   options.strict = parser.isSet("strict");
+  options.failuresOnly = parser.isSet("failures");
   options.listProfiles = parser.isSet("list-profiles");
   options.help = parser.isSet("help");
   options.version = parser.isSet("version");
@@ -182,9 +207,13 @@ std::string HelpText() {
   }
   text += "\nProfiles: " + ReportMachineNames() +
           ".\n"
+          "With --machine host the tests run on this computer's RTC through /dev/port and\n"
+          "/dev/rtc0 (root, or CAP_SYS_RAWIO and access to both), each restored; with\n"
+          "KRONVEL_MACHINE=machine=host,system-clock=writable also with Change DOS Date on.\n"
           "Exit status: 0 when the report is written, whatever its verdicts; 1 with --strict\n"
-          "when a check failed; 2 for a bad option or profile; 3 when the report could not\n"
-          "be written.\n";
+          "when a check failed; 2 for a bad option or profile, or a computer the tests cannot\n"
+          "reach; 3 when the report could not be written; 128+N when signal N ended it (the\n"
+          "running test restored).\n";
   return text;
 }
 

@@ -15,9 +15,11 @@ enum class Format { kText, kJson, kHtml };
 // What the command line asks for.
 struct ReportOptions {
   Format format = Format::kText;
-  QString output;                     // empty: standard output
+  QString output;                     // empty or "-": standard output
   std::vector<std::string> profiles;  // each named once, in the order given; empty: all
+  bool host = false;                  // --machine host: the computer itself, not the profiles
   bool strict = false;
+  bool failuresOnly = false;  // only the rows with a failed check
   bool listProfiles = false;
   bool help = false;
   bool version = false;

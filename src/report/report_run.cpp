@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "report/clock_reading.h"
+#include "report/judge.h"
 #include "report/rollover_runs.h"
 
 namespace kronvel::report {
@@ -17,16 +18,21 @@ void Append(std::vector<ReportRow>& rows, std::vector<ReportRow> more) {
 
 ProfileReport RunProfile(const ReportMachine& machine) {
   ProfileReport report{.profile = machine.summary, .rows = {}};
-  Append(report.rows, PowerOnRollovers(machine));
+  // One window for the profile: the midnights follow the rollovers in it.
+  WindowSession session(machine.config);
+  ShowTheWindow(session);
+  const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
+  Append(report.rows, PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits)));
   Append(report.rows, PowerOffRollovers(machine));
   Append(report.rows, DatesKept(machine));
   Append(report.rows, LeapDays(machine));
+  Append(report.rows, Midnights(session, machine));
   return report;
 }
 
 Report RunReport(const std::vector<ReportMachine>& machines) {
-  Report report{.machineStart = DateTimeText(ClockReading::Of(LocalInstant{kMachineStart})),
-                .profiles = {}};
+  Report report{
+      .machineStart = ClockReading::Of(LocalInstant{kMachineStart}), .machine = {}, .profiles = {}};
   for (const ReportMachine& machine : machines) report.profiles.push_back(RunProfile(machine));
   return report;
 }

@@ -8,7 +8,7 @@
 namespace kronvel::report {
 
 // Every test on one machine, in the order of the report: power-on rollovers,
-// power-off rollovers, dates kept, leap days. Needs a QApplication.
+// power-off rollovers, dates kept, leap days, midnights. Needs a QApplication.
 ProfileReport RunProfile(const ReportMachine& machine);
 
 // The whole report over these machines, in their order.

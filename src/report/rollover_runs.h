@@ -2,12 +2,15 @@
 
 #include <vector>
 
+#include "report/clock_reading.h"
+#include "report/judge.h"
 #include "report/report_machines.h"
 #include "report/report_model.h"
+#include "report/window_session.h"
 
 namespace kronvel::report {
 
-// The four kinds of test on one machine, each machine of a kind fresh from
+// The kinds of test on one machine, each machine of a kind fresh from
 // kMachineStart on virtual time.
 
 // Through the program's own main window, driven as a user would, for each of
@@ -16,6 +19,18 @@ namespace kronvel::report {
 // brings DOS and the RTC back to the real date and time. Needs a QApplication.
 // Throws std::runtime_error when the window system never paints the window.
 std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine);
+// The same in a window already shown, against the true calendar `real`; the
+// rows with Change DOS Date on are "not run" unless allowed.
+std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const TrueCalendar& real,
+                                        const Judge& judge, bool changeDosDateAllowed = true);
+
+// Shows the session's window and lets the window system paint it; throws
+// std::runtime_error when it never asks.
+void ShowTheWindow(WindowSession& session);
+
+// A row of a test that was not run, and why, in words and as a key: no check
+// judged, the reason on its first.
+ReportRow NotRunRow(ReportRow row, const std::string& reason, const std::string& reasonCode);
 
 // The RTC set through the BIOS to 23:59:50 before each critical date, the
 // machine off for 60 s and on: DOS, the RTC at its ports and the BIOS after
@@ -28,5 +43,13 @@ std::vector<ReportRow> DatesKept(const ReportMachine& machine);
 // Leap days set through DOS and through the BIOS; a day that does not exist
 // refused by DOS, every clock left on the real date.
 std::vector<ReportRow> LeapDays(const ReportMachine& machine);
+
+// Midnights: the machine over two midnights with nobody asking DOS, and a
+// program taking INT 1Ah 00h's report at midnight; on the bare machine, and
+// with the program's window running, which passes each report on to DOS.
+// Needs a QApplication.
+std::vector<ReportRow> Midnights(const ReportMachine& machine);
+// The same with the window of a session already shown, whatever it ran before.
+std::vector<ReportRow> Midnights(WindowSession& session, const ReportMachine& machine);
 
 }  // namespace kronvel::report

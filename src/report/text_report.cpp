@@ -1,11 +1,18 @@
 // The report as an aligned text table and its summary.
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <sstream>
 
+#include "report/profile_verdict.h"
 #include "report/report_formats.h"
 #include "report/text_table.h"
 
 namespace kronvel::report {
 namespace {
+
+// A failing row's reasons stand indented under it.
+constexpr std::size_t kReasonIndent = 4;
 
 std::string_view VerdictWord(Verdict verdict) {
   switch (verdict) {
@@ -36,14 +43,22 @@ std::string OnOff(const std::optional<bool>& option) {
   return *option ? "on" : "off";
 }
 
-std::string Reasons(const ReportRow& row) {
-  std::string reasons;
-  for (const CheckResult& result : row.checks) {
-    if (result.verdict == Verdict::kPass || result.reason.empty()) continue;
-    if (!reasons.empty()) reasons += "; ";
-    reasons += result.reason;
+// Each profile's verdicts under its name, the questions lined up.
+std::string Verdicts(const Report& report) {
+  std::string text;
+  for (const ProfileReport& profile : report.profiles) {
+    text += profile.profile.name + ": " + profile.profile.description + "\n";
+    const std::vector<TopicVerdict> verdicts = VerdictsOf(profile);
+    std::size_t width = 0;
+    for (const TopicVerdict& verdict : verdicts) width = std::max(width, verdict.title.size());
+    for (const TopicVerdict& verdict : verdicts) {
+      std::string line = verdict.title + ":";
+      line.append(width + 2 - verdict.title.size(), ' ');
+      line += VerdictText(verdict);
+      text += Wrapped(line, 2, width + 5, kTextWidth);
+    }
   }
-  return reasons;
+  return text + "\n";
 }
 
 // The checks that were not made count only where a clock was left unjudged:
@@ -66,20 +81,34 @@ std::vector<std::string> TallyRow(const std::string& name, const Tallies& tallie
 
 }  // namespace
 
-std::string TextReport(const Report& report) {
+std::string TextReport(const Report& report, const ReportSettings& settings) {
   std::vector<std::vector<std::string>> table{
-      {"profile", "kind", "test", "DOS date", "Y2K", "DOS", "RTC", "BIOS", "Restore", "why"}};
+      {"profile", "kind", "test", "DOS date", "Y2K", "DOS", "RTC", "BIOS", "Restore"}};
+  // The reasons under the table's line they belong to.
+  std::map<std::size_t, std::vector<std::string>> reasons;
   int rows = 0;
   int failed = 0;
   for (const ProfileReport& profile : report.profiles) {
     for (const ReportRow& row : profile.rows) {
       ++rows;
       failed += row.Failed();
-      table.push_back({profile.profile.name, std::string(TestKindTitle(row.kind)), row.test,
+      if (settings.failuresOnly && !row.Failed()) continue;
+      reasons[table.size()] = ReasonLines(row);
+      table.push_back({profile.profile.name, std::string(TestKindKey(row.kind)), row.test,
                        OnOff(row.changeDosDate), OnOff(row.year2000Correction),
                        ClockCell(row[Check::kDos]), ClockCell(row[Check::kRtc]),
-                       ClockCell(row[Check::kBios]), VerdictCell(row[Check::kRestore]),
-                       Reasons(row)});
+                       ClockCell(row[Check::kBios]), VerdictCell(row[Check::kRestore])});
+    }
+  }
+  std::string lines;
+  {
+    std::istringstream aligned(AlignedTable(table));
+    std::size_t index = 0;
+    for (std::string line; std::getline(aligned, line); ++index) {
+      lines += line + '\n';
+      for (const std::string& reason : reasons[index]) {
+        lines += Wrapped(reason, kReasonIndent, kReasonIndent + 2, kTextWidth);
+      }
     }
   }
 
@@ -90,14 +119,27 @@ std::string TextReport(const Report& report) {
   }
   summary.push_back(TallyRow("all", CountVerdicts(report)));
 
-  char heading[160];
-  std::snprintf(
-      heading, sizeof heading,
-      "Rollover tests on %zu machine profile%s, each powered on at %s on virtual time\n\n",
-      report.profiles.size(), report.profiles.size() == 1 ? "" : "s", report.machineStart.c_str());
+  std::string heading;
+  if (report.machine.empty()) {
+    char profiles[200];
+    std::snprintf(
+        profiles, sizeof profiles,
+        "Rollover tests on %zu machine profile%s, each powered on at %s on virtual time%s\n\n",
+        report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
+        DateTimeText(report.machineStart).c_str(),
+        settings.failuresOnly ? "; only the failing rows" : "");
+    heading = profiles;
+  } else {
+    // The computer itself: named, and its clocks on real time.
+    heading = Wrapped("Rollover tests on this computer, " + report.machine + ", from " +
+                          DateTimeText(report.machineStart) + " on real time" +
+                          (settings.failuresOnly ? "; only the failing rows" : ""),
+                      0, 2, kTextWidth) +
+              "\n";
+  }
   char closing[96];
   std::snprintf(closing, sizeof closing, "\n%d of %d rows failed\n", failed, rows);
-  return heading + AlignedTable(table) + "\n" + AlignedTable(summary) + closing;
+  return heading + Verdicts(report) + lines + "\n" + AlignedTable(summary) + closing;
 }
 
 std::string ProfileList(const std::vector<ReportMachine>& machines) {

@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include "ui/combo_box.h"
@@ -39,7 +41,16 @@ int Number(const TStringGrid* grid, int col, GridRow row) {
 
 }  // namespace
 
-WindowSession::WindowSession(const MachineConfig& config) : pc_(time_, config) {
+WindowSession::WindowSession(const MachineConfig& config)
+    : emulated_(std::make_unique<EmulatedPc>(time_, config)), pc_(*emulated_) {
+  CreateWindow();
+}
+
+WindowSession::WindowSession(Pc& pc, const TimeSource& realTime) : pc_(pc), real_(&realTime) {
+  CreateWindow();
+}
+
+void WindowSession::CreateWindow() {
   ResetProgramState();
   form_ = std::make_unique<TForm1>(pc_, QStringList{});
   // Ticks come from Tick() only, on virtual time.
@@ -90,7 +101,18 @@ void WindowSession::Restore() {
 }
 
 void WindowSession::Tick(std::chrono::nanoseconds wait) {
-  time_.advance(wait);
+  if (!real_) {
+    time_.advance(wait);
+  } else {
+    const auto until = real_->now() + wait;
+    while (real_->now() < until) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - real_->now());
+      QEventLoop loop;
+      QTimer::singleShot(static_cast<int>(left.count()), Qt::PreciseTimer, &loop,
+                         &QEventLoop::quit);
+      loop.exec();
+    }
+  }
   form_->Timer1->Deliver();
 }
 

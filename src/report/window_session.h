@@ -25,6 +25,10 @@ enum class GridRow { kDos = 1, kRtc = 2, kBios = 3 };
 class WindowSession {
  public:
   explicit WindowSession(const MachineConfig& config);
+  // The window on the caller's machine on real time: each Tick waits its time
+  // out with the event loop running, so that the window system and the
+  // process's signals are heard meanwhile.
+  WindowSession(Pc& pc, const TimeSource& realTime);
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
   // Closes the window, as the user ends the program.
@@ -54,13 +58,17 @@ class WindowSession {
   // The time that has passed outside the machine since it powered on: the
   // virtual time source's. The machine's own time may run a little ahead of
   // it during a burst of bus cycles.
-  std::chrono::nanoseconds Now() const { return time_.now(); }
-  EmulatedPc& Machine() { return pc_; }
+  std::chrono::nanoseconds Now() const { return real_ ? real_->now() : time_.now(); }
+  EmulatedPc& Machine() { return *emulated_; }
   TForm1& Window() { return *form_; }
 
  private:
+  void CreateWindow();
+
   VirtualTimeSource time_;
-  EmulatedPc pc_;
+  std::unique_ptr<EmulatedPc> emulated_;  // none on the caller's machine
+  Pc& pc_;
+  const TimeSource* real_ = nullptr;
   std::unique_ptr<TForm1> form_;
 };
 

@@ -22,17 +22,18 @@ namespace {
 constexpr QRect kPanelGeometry(8, 8, 281, 161);
 constexpr QPoint kProductNamePlace(16, 16);
 constexpr QPoint kVersionPlace(152, 24);
+constexpr QRect kLicenceGeometry(16, 136, 249, 16);  // the panel's bottom, clear of its frame
 constexpr QRect kOkButtonGeometry(111, 178, 77, 27);
 constexpr int kProductNamePixels = 19;
 constexpr int kSmallPrintPixels = 11;
 constexpr int kPictureMargin = 2;  // from the button's left edge to its picture
 
-QFont DialogFont(int pixels) {
+QFont DialogFont(int pixels, bool bold = true) {
   QFont font;
   font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixels);
-  font.setBold(true);
+  font.setBold(bold);
   return font;
 }
 
@@ -107,6 +108,12 @@ TAboutBox::TAboutBox(QWidget* parent)
   Version->setFont(DialogFont(kSmallPrintPixels));
   PaintBlack(Version, QPalette::WindowText);
   Version->move(kVersionPlace);
+
+  Licence = new QLabel(QStringLiteral("© 2026 Kronvel developers · MIT licence"), Panel1);
+  Licence->setObjectName(QStringLiteral("Licence"));
+  Licence->setFont(DialogFont(kSmallPrintPixels, false));
+  PaintBlack(Licence, QPalette::WindowText);
+  Licence->setGeometry(kLicenceGeometry);
 
   OKButton = new PictureButton(DeferredStandardPicture(QStyle::SP_DialogOkButton, this),
                                QStringLiteral("OK"), this);

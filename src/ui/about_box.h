@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace kronvel {
 
-// The About box: product name and version, shown without being modal. It is
+// The About box: product name, version and licence, shown without being modal. It is
 // created hidden, hidden again by OK or by closing it, and lives until the
 // program ends.
 class TAboutBox : public QDialog {
@@ -31,6 +31,8 @@ class TAboutBox : public QDialog {
   QPushButton* OKButton = nullptr;
   QLabel* ProductName = nullptr;
   QLabel* Version = nullptr;
+  // The copyright and licence line, in the panel's free room below the name.
+  QLabel* Licence = nullptr;
 
   // On creation: places the hidden box as if the screen were 640 by 480.
   void FormCreate();

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "clock/clock_types.h"
 #include "clock/tick_timer.h"
 #include "platform/pc.h"
+#include "ui/live_machine.h"
 #include "ui/rollover_tests.h"
 
 class QAction;
@@ -79,6 +82,9 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   Pc& Machine() { return pc_; }
+  // Set when the machine is the computer itself; none for the emulated PC.
+  void SetLiveMachine(LiveMachine live) { live_ = std::move(live); }
+  LiveMachine* Live() { return live_ ? &*live_ : nullptr; }
 
   // The components, owned by the window.
   TTimer* Timer1 = nullptr;
@@ -174,6 +180,7 @@ class TForm1 : public QMainWindow {
   MachineControl* machine_ = nullptr;
   QActionGroup* profileGroup_ = nullptr;
   bool firstPaintDone_ = false;
+  std::optional<LiveMachine> live_;
 };
 
 // The main window, set as soon as the window exists; routines that are not

@@ -12,8 +12,20 @@ TRadioButton::TRadioButton(const QString& caption, QWidget* parent)
     : QRadioButton(caption, parent) {
   InstallRadioGroupAccessibility();
   connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
-    if (checked && OnClick) OnClick();
+    if (!checked) return;
+    TakeTabStop();
+    if (OnClick) OnClick();
   });
+}
+
+void TRadioButton::TakeTabStop() {
+  if (!parentWidget()) return;
+  for (TRadioButton* sibling :
+       parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
+    const Qt::FocusPolicy policy = sibling->focusPolicy();
+    sibling->setFocusPolicy(sibling == this ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                            : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+  }
 }
 
 void TRadioButton::SetCtl3D(bool ctl3D) {

@@ -10,7 +10,8 @@ namespace kronvel {
 
 // A radio button whose check, by the user or by the program, goes through one
 // path: checking an unchecked button unchecks its siblings (the radio buttons
-// of the same parent) and then runs OnClick. Checking a checked button and
+// of the same parent), makes it their only Tab stop (Tab enters a group at its
+// checked button; Up and Down move within it) and then runs OnClick. Checking a checked button and
 // unchecking never run it. It is drawn flat until Ctl3D is set. A button that
 // stands in a group box's frame without being its child names that group, so
 // that assistive technology announces the group with the button.
@@ -35,6 +36,8 @@ class TRadioButton : public QRadioButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void TakeTabStop();
+
   bool ctl3D_ = false;
   QPointer<TRadioGroup> group_;
 };

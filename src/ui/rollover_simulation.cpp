@@ -6,19 +6,26 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <optional>
 
 #include "clock/calendar.h"
 #include "clock/clock_readers.h"
 #include "clock/clock_writers.h"
+#include "clock/rtc_timeline.h"
 #include "platform/services.h"
 #include "ui/combo_box.h"
 #include "ui/confirm_dialog.h"
 #include "ui/conversion_error.h"
 #include "ui/help_requests.h"
+#include "ui/live_machine.h"
 #include "ui/main_window.h"
 
 namespace kronvel {
 namespace {
+
+// Where the RTC's real time stood when the running test wrote its own; none
+// when the BIOS found the clock not running.
+std::optional<RtcTimeline> testTimeline;
 
 void SetRunning(TForm1& form, bool running) {
   form.BSim->setEnabled(!running);
@@ -27,10 +34,15 @@ void SetRunning(TForm1& form, bool running) {
   form.Restore1->setEnabled(running);
 }
 
-// The saved date moved on by the whole days the test lasted, the real time of
-// day from the accumulated ticks, and the RTC time taken from it.
+// The saved date moved on by the whole days the test lasted and the real time
+// of day from the accumulated ticks; the RTC on its own time, carried across
+// the test, or on DOS's when that cannot be had.
 void RestoreRealDateAndTime(TForm1& form) {
   Pc& pc = form.Machine();
+  // Read before anything is written: DOS 3.3 writes its own time into the RTC
+  // with the date. The rest follows within the same second of the chip.
+  const std::optional<int> testSecondNow =
+      testTimeline ? ReadRtcSecondOfDay(pc) : std::optional<int>{};
   const ClockDate today = AddDays(SavedDosDate, static_cast<int>(TickTimer->Days));
   SetBiosDate(pc, today);
   SetDosDate(pc, today);
@@ -38,7 +50,20 @@ void RestoreRealDateAndTime(TForm1& form) {
   // counts too, or DOS would be put back that much behind.
   TickTimer->Read(pc, true);
   TickTimer->Apply(pc);
-  SyncRtcTimeFromDos(pc);
+  ClockTime dosTime;
+  GetDosTime(pc, dosTime);
+  const std::optional<RtcDateTime> rtc =
+      testSecondNow ? RealRtcTime(*testTimeline, *testSecondNow, today, dosTime)
+                    : std::optional<RtcDateTime>{};
+  if (!rtc) {
+    SetBiosTime(pc, {.Hour = dosTime.Hour,
+                     .Minute = dosTime.Minute,
+                     .Second = dosTime.Second,
+                     .Hundredths = 0});
+    return;
+  }
+  if (rtc->date != today) SetBiosDate(pc, rtc->date);  // a midnight between DOS and the chip
+  SetBiosTime(pc, rtc->time);
 }
 
 // Keeps ChangeDos usable when a start request fails: the request is used up,
@@ -63,6 +88,7 @@ void TForm1::BSimClick() {
 }
 
 void TForm1::Simulate1Click() {
+  if (!LiveMachineAllowsStart(*this)) return;
   StartPending = true;
   ChangeDosAtStart = ChangeDos->isChecked();
   ChangeDos->setEnabled(false);  // fixed until the start has used it
@@ -100,6 +126,13 @@ void StartSimulation() {
   SimActive = true;
   GetDosDate(pc, SavedDosDate);
   GetDosTime(pc, SavedDosTime);
+  // Before the first write: with the date, DOS 3.3 writes its own time too.
+  const std::optional<int> realSecond = ReadRtcSecondOfDay(pc);
+  testTimeline =
+      realSecond ? std::optional<RtcTimeline>{RtcTimeline{
+                       .realSecond = *realSecond,
+                       .testSecond = TestTime.Hour * 3600 + TestTime.Minute * 60 + TestTime.Second}}
+                 : std::nullopt;
   const ClockDate testDate = TestDates[static_cast<size_t>(TestIndex)];
   SetBiosDate(pc, testDate);
   if (ChangeDosAtStart) SetDosDate(pc, testDate);

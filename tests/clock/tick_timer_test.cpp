@@ -27,14 +27,17 @@ void PrintTo(Report r, std::ostream* os) {
   *os << (r == Report::kFlag ? "flag" : "count");
 }
 
-// The BIOS tick count, the RTC date and time behind the BIOS and the DOS
-// calendar, as the accumulator meets them. The BIOS counts the midnights since
-// the count was last read and reports them to whoever reads it next. Setting
-// the DOS date also writes the whole RTC record, as DOS 3.3 and later do on an
-// AT: the date and DOS's own time of day.
+// The BIOS tick count, the RTC's registers behind the ports and the BIOS, and
+// the DOS calendar, as the accumulator meets them. The BIOS counts the
+// midnights since the count was last read and reports them to whoever reads it
+// next. Setting the DOS date also writes the whole RTC record, as DOS 3.3 and
+// later do on an AT: the date and DOS's own time of day, standard time.
 class TickMachine {
  public:
   explicit TickMachine(Report report) : report_(report) {
+    pc.cmos[rtc::kRegB] = rtc::kRegBPowerOn | rtc::kRegBDaylightSaving;
+    SetRtcDate(ByteRegs(0x19, 0x99, 0x12, 0x31));
+    SetRtcTime(ByteRegs(0x23, 0x59, 0x50, 0x00));
     pc.onIntr(kBiosTimeVector, bios::kReadTickCount, [this](Regs& r) {
       r.cx = static_cast<uint16_t>(count >> 16);
       r.dx = static_cast<uint16_t>(count & 0xFFFF);
@@ -46,29 +49,15 @@ class TickMachine {
       midnights = 0;
     });
     pc.onIntr(kBiosTimeVector, bios::kReadRtcDate, [this](Regs& r) {
-      if (rtcStopped) {
-        r.carry = true;  // and the registers as they came
-        return;
-      }
-      r.cx = rtcDate.cx;
-      r.dx = rtcDate.dx;
+      r.carry = rtcStopped;
+      if (!rtcStopped) r = RtcDate();
     });
-    pc.onIntr(kBiosTimeVector, bios::kSetRtcDate, [this](Regs& r) {
-      rtcDate.cx = r.cx;
-      rtcDate.dx = r.dx;
-    });
+    pc.onIntr(kBiosTimeVector, bios::kSetRtcDate, [this](Regs& r) { SetRtcDate(r); });
     pc.onIntr(kBiosTimeVector, bios::kReadRtcTime, [this](Regs& r) {
-      if (rtcStopped) {
-        r.carry = true;
-        return;
-      }
-      r.cx = rtcTime.cx;
-      r.dx = rtcTime.dx;
+      r.carry = rtcStopped;
+      if (!rtcStopped) r = RtcTime();
     });
-    pc.onIntr(kBiosTimeVector, bios::kSetRtcTime, [this](Regs& r) {
-      rtcTime.cx = r.cx;
-      rtcTime.dx = r.dx;
-    });
+    pc.onIntr(kBiosTimeVector, bios::kSetRtcTime, [this](Regs& r) { SetRtcTime(r); });
     pc.onIntr(kDosVector, dos::kGetDate, [this](Regs& r) {
       r.cx = dosDate.Year;
       r.setDh(dosDate.Month);
@@ -78,10 +67,10 @@ class TickMachine {
     pc.onIntr(kDosVector, dos::kSetDate, [this](Regs& r) {
       dosDate = ClockDate{r.cx, r.dh(), r.dl()};
       const bool before2000 = r.cx < 2000;
-      rtcDate = ByteRegs(BinToBcd(before2000 ? 19 : 20),
-                         BinToBcd(static_cast<uint16_t>(r.cx - (before2000 ? 1900 : 2000))),
-                         BinToBcd(r.dh()), BinToBcd(r.dl()));
-      rtcTime = dosTimeBcd;
+      SetRtcTime(dosTimeBcd);
+      SetRtcDate(ByteRegs(BinToBcd(before2000 ? 19 : 20),
+                          BinToBcd(static_cast<uint16_t>(r.cx - (before2000 ? 1900 : 2000))),
+                          BinToBcd(r.dh()), BinToBcd(r.dl())));
       r.setAl(dos::kAccepted);
     });
   }
@@ -96,12 +85,34 @@ class TickMachine {
   // Another program reads the count and takes the midnight report.
   void takeReport() { midnights = 0; }
 
+  // The RTC's registers as functions 04h/05h (CH century, CL year, DH month,
+  // DL day) and 02h/03h (CH:CL:DH, DL daylight saving) pass them.
+  Regs RtcDate() const {
+    return ByteRegs(pc.cmos[rtc::kCentury], pc.cmos[rtc::kYear], pc.cmos[rtc::kMonth],
+                    pc.cmos[rtc::kDayOfMonth]);
+  }
+  void SetRtcDate(const Regs& r) {
+    pc.cmos[rtc::kCentury] = r.ch();
+    pc.cmos[rtc::kYear] = r.cl();
+    pc.cmos[rtc::kMonth] = r.dh();
+    pc.cmos[rtc::kDayOfMonth] = r.dl();
+  }
+  Regs RtcTime() const {
+    return ByteRegs(pc.cmos[rtc::kHours], pc.cmos[rtc::kMinutes], pc.cmos[rtc::kSeconds],
+                    pc.cmos[rtc::kRegB] & rtc::kRegBDaylightSaving);
+  }
+  void SetRtcTime(const Regs& r) {
+    pc.cmos[rtc::kHours] = r.ch();
+    pc.cmos[rtc::kMinutes] = r.cl();
+    pc.cmos[rtc::kSeconds] = r.dh();
+    pc.cmos[rtc::kRegB] = static_cast<uint8_t>((pc.cmos[rtc::kRegB] & ~rtc::kRegBDaylightSaving) |
+                                               (r.dl() != 0 ? rtc::kRegBDaylightSaving : 0));
+  }
+
   RecordingPc pc;
   uint32_t count = 0;
   uint8_t midnights = 0;
   ClockDate dosDate{1999, 12, 31};
-  Regs rtcDate = ByteRegs(0x19, 0x99, 0x12, 0x31);
-  Regs rtcTime = ByteRegs(0x23, 0x59, 0x50, 0x00);     // DL: standard time
   Regs dosTimeBcd = ByteRegs(0x10, 0x15, 0x20, 0x00);  // what DOS writes with a date
   bool rtcStopped = false;                             // the BIOS reports the clock not operating
 
@@ -144,6 +155,14 @@ const AccumulateCase kAccumulateCases[] = {
      {65543},
      false,
      0xFFF0 + 7,
+     0,
+     0},
+    // F0h to 10h: the difference is taken modulo 256.
+    {"AClockSetAcrossALowByteWrapAddsTheDifferenceModulo256",
+     0xFFF0,
+     {65568},
+     false,
+     0xFFF0 + 0x20,
      0,
      0},
     {"TenReadsEighteenApartAdd180",
@@ -334,43 +353,43 @@ class MidnightPassOn : public testing::TestWithParam<MidnightCase> {};
 // The RTC has rolled over by itself; its century byte is plain RAM here and
 // still says 19 with the year at 00, which the test is there to show. It runs
 // on a test time that DOS's record must not replace, its daylight-saving bit
-// included.
-TEST_P(MidnightPassOn, MovesTheDosDateOnAndPutsTheRtcDateAndTimeBack) {
+// included. Its bytes are taken at the ports, not through the BIOS, whose date
+// read may itself repair the century; a stopped clock is read the same way.
+TEST_P(MidnightPassOn, MovesTheDosDateOnAndPutsEveryRtcByteBack) {
   const MidnightCase c = GetParam();
-  TickMachine m(c.report);
-  m.dosDate = c.before;
-  const Regs rolledRtc = ByteRegs(0x19, 0x00, 0x01, 0x01);
-  const Regs testTime = ByteRegs(0x00, 0x00, 0x07, 0x01);
-  m.rtcDate = rolledRtc;
-  m.rtcTime = testTime;
-  m.count = kDay - 16;
-  TTickTimer timer;
-  timer.Mark(m.pc);
-  m.pc.clearTrace();
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "clock stopped" : "clock running");
+    TickMachine m(c.report);
+    m.rtcStopped = stopped;
+    m.dosDate = c.before;
+    m.SetRtcDate(ByteRegs(0x19, 0x00, 0x01, 0x01));
+    m.SetRtcTime(ByteRegs(0x00, 0x00, 0x07, 0x01));
+    const auto rtcBefore = m.pc.cmos;
+    m.count = kDay - 16;
+    TTickTimer timer;
+    timer.Mark(m.pc);
+    m.pc.clearTrace();
 
-  m.advance(static_cast<uint32_t>(c.midnights - 1) * kDay + 18);
-  timer.Read(m.pc, true);
+    m.advance(static_cast<uint32_t>(c.midnights - 1) * kDay + 18);
+    timer.Read(m.pc, true);
 
-  EXPECT_EQ(m.dosDate, c.after);
-  EXPECT_EQ(Calls(m.pc),
-            "int 1Ah/00h int 1Ah/04h int 1Ah/02h int 21h/2Ah int 21h/2Bh int 1Ah/05h int 1Ah/03h");
-  const auto rtcWrites = m.pc.calls(kBiosTimeVector, bios::kSetRtcDate);
-  ASSERT_EQ(rtcWrites.size(), 1u);
-  EXPECT_EQ(rtcWrites[0].regsIn.cx, rolledRtc.cx);
-  EXPECT_EQ(rtcWrites[0].regsIn.dx, rolledRtc.dx);
-  EXPECT_EQ(CxDxText(m.rtcDate), CxDxText(rolledRtc));
-  EXPECT_EQ(CxDxText(m.rtcTime), CxDxText(testTime));
-  EXPECT_EQ(timer.Ticks, 2u);
+    EXPECT_EQ(m.dosDate, c.after);
+    EXPECT_EQ(Calls(m.pc), "int 1Ah/00h int 21h/2Ah int 21h/2Bh");
+    EXPECT_EQ(m.pc.cmos, rtcBefore);
+    EXPECT_EQ(timer.Ticks, 2u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, MidnightPassOn, testing::ValuesIn(kMidnightCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The DOS date still moves on, and the RTC keeps the record DOS gave it rather
-// than the registers of a failed read.
-TEST(MidnightPassOn, AStoppedRtcHasNothingPutBack) {
+// A DOS that writes nothing to the RTC (before 3.3) has nothing put back.
+TEST(MidnightPassOn, WritesNothingWhenDosLeftTheRtcAlone) {
   TickMachine m(Report::kFlag);
-  m.rtcStopped = true;
+  m.pc.onIntr(kDosVector, dos::kSetDate, [&m](Regs& r) {
+    m.dosDate = ClockDate{r.cx, r.dh(), r.dl()};
+    r.setAl(dos::kAccepted);
+  });
   m.count = kDay - 16;
   TTickTimer timer;
   timer.Mark(m.pc);
@@ -379,9 +398,9 @@ TEST(MidnightPassOn, AStoppedRtcHasNothingPutBack) {
   timer.Read(m.pc, true);
 
   EXPECT_EQ(m.dosDate, (ClockDate{2000, 1, 1}));
-  EXPECT_EQ(Calls(m.pc), "int 1Ah/00h int 1Ah/04h int 1Ah/02h int 21h/2Ah int 21h/2Bh");
-  EXPECT_EQ(CxDxText(m.rtcDate), "CX=2000h DX=0101h");
-  EXPECT_EQ(CxDxText(m.rtcTime), CxDxText(m.dosTimeBcd));
+  for (const PcOp& op : m.pc.ops(OpKind::kOut)) {
+    EXPECT_NE(op.port, kRtcDataPort) << "a byte written to the RTC";
+  }
 }
 
 // The report is the BIOS's once, whoever samples: a sample that adds nothing

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
@@ -94,6 +96,36 @@ TEST_F(AboutBoxTest, ShowsTheProductNameAndVersionOnThePanel) {
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_GE(label->width(), label->sizeHint().width()) << "sized to its text";
   }
+}
+
+// The licence line says what LICENSE says, in the panel's free room: inside
+// its frame and clear of the name and the version, whose places stay as laid out.
+TEST_F(AboutBoxTest, ShowsTheLicenceOfTheLicenseFileBelowTheName) {
+  QFile license(QStringLiteral(KRONVEL_LICENSE_FILE));
+  ASSERT_TRUE(license.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QString text = QString::fromUtf8(license.readAll());
+  const QRegularExpressionMatch holder =
+      QRegularExpression(QStringLiteral("^Copyright \\(c\\) (\\d{4} .+)$"),
+                         QRegularExpression::MultilineOption)
+          .match(text);
+  ASSERT_TRUE(holder.hasMatch());
+  ASSERT_TRUE(text.startsWith(u"MIT License"));
+
+  box_.ShowInFront();
+  const QLabel* licence = box_.Licence;
+  ASSERT_NE(licence, nullptr);
+  EXPECT_EQ(licence->text().toStdString(),
+            QStringLiteral("© %1 · MIT licence").arg(holder.captured(1)).toStdString());
+  EXPECT_EQ(licence->parentWidget(), box_.Panel1);
+  EXPECT_TRUE(box_.Panel1->contentsRect().contains(licence->geometry()));
+  EXPECT_GE(licence->contentsRect().width(),
+            licence->fontMetrics().horizontalAdvance(licence->text()));
+  EXPECT_GE(licence->height(), licence->fontMetrics().height());
+  for (const QLabel* label : {box_.ProductName, box_.Version}) {
+    EXPECT_FALSE(licence->geometry().intersects(label->geometry())) << label->text().toStdString();
+  }
+  EXPECT_EQ(licence->font().pixelSize(), 11);
+  EXPECT_EQ(licence->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 TEST_F(AboutBoxTest, OkIsTheDefaultButtonWithTheStandardPicture) {

@@ -119,10 +119,14 @@ MachineConfig ProgramRun::RandomMachine() {
   // Any machine of the table, now and then with a trait of its own.
   config.profile =
       &kMachineProfiles[static_cast<size_t>(MachineUniform(0, kMachineProfiles.size() - 1))];
-  const CenturyMode century = Chance(0.5) ? CenturyMode::kChip : CenturyMode::kRam;
+  constexpr std::array kCenturies{CenturyMode::kRam, CenturyMode::kChip, CenturyMode::kCounter,
+                                  CenturyMode::kRam37h};
+  const CenturyMode century = kCenturies[static_cast<size_t>(Uniform(0, kCenturies.size() - 1))];
   const MidnightReport midnight = Chance(0.5) ? MidnightReport::kCount : MidnightReport::kFlag;
+  const DosMidnight dosMidnight = Chance(0.5) ? DosMidnight::kCount : DosMidnight::kFlag;
   if (MachineChance(0.2)) config.century = century;
   if (MachineChance(0.2)) config.midnight = midnight;
+  if (MachineChance(0.2)) config.dosMidnight = dosMidnight;
   const int power = Uniform(0, 4);
   if (power == 0) {
     config.power.reset();
@@ -258,7 +262,7 @@ void ProgramRun::PowerCycle() {
       std::make_unique<Machine>(restart, arguments_, saved, off, [this, &expected](EmulatedPc& pc) {
         if (!expected) return;
         ++totals_.startUpsChecked;
-        const StartUpClocks shown{.century = pc.cmos(rtc::kCentury),
+        const StartUpClocks shown{.century = pc.cmos(CenturyByteOf(pc.traits().century)),
                                   .year = pc.cmos(rtc::kYear),
                                   .month = pc.cmos(rtc::kMonth),
                                   .day = pc.cmos(rtc::kDayOfMonth),
@@ -608,8 +612,12 @@ void ProgramRun::CheckStart() {
   const ClockDate date = kRolloverTests[static_cast<size_t>(TestIndex)].date;
   auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
   const QString day = two(date.Day), month = two(date.Month), year = QString::number(date.Year);
-  if (form.Grd1->Cells(1, 2) != day || form.Grd1->Cells(2, 2) != month ||
-      form.Grd1->Cells(3, 2) != year) {
+  // The row reads the century at 32h: a machine that keeps it elsewhere shows
+  // there whatever 32h holds, so only the year within the century is the test's.
+  const bool centuryAt32h = CenturyByteOf(machine_->pc.traits().century) == rtc::kCentury;
+  const bool yearShown = centuryAt32h ? form.Grd1->Cells(3, 2) == year
+                                      : form.Grd1->Cells(3, 2).toInt() % 100 == date.Year % 100;
+  if (form.Grd1->Cells(1, 2) != day || form.Grd1->Cells(2, 2) != month || !yearShown) {
     Fail("the RTC row does not show the test date " + year.toStdString() + "-" +
          month.toStdString() + "-" + day.toStdString() + " after the start");
   }

@@ -1,5 +1,6 @@
 #include "start_up_model.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/rtc_chip.h"
@@ -42,8 +43,10 @@ std::optional<StartUpClocks> ExpectedStartUp(const CmosState& saved, nanoseconds
       (regB & rtc::kRegB24Hour) == 0) {
     return std::nullopt;
   }
+  const MachineTraits& traits = saved.traits;
+  const uint8_t centuryByte = CenturyByteOf(traits.century);
   for (const uint8_t index : {rtc::kSeconds, rtc::kMinutes, rtc::kHours, rtc::kDayOfMonth,
-                              rtc::kMonth, rtc::kYear, rtc::kCentury}) {
+                              rtc::kMonth, rtc::kYear, centuryByte}) {
     if (!IsBcd(ram[index])) return std::nullopt;
   }
   const year_month_day chipDate{year{2000 + Bcd(ram[rtc::kYear])},
@@ -75,8 +78,10 @@ std::optional<StartUpClocks> ExpectedStartUp(const CmosState& saved, nanoseconds
   const year_month_day date{afterDay};
   const hh_mm_ss time{after - afterDay};
   const int yearsOn = static_cast<int>(date.year()) - 2000;
-  int century = Bcd(ram[rtc::kCentury]);
-  if (saved.traits.century == CenturyMode::kChip && yearsOn >= 100) century = (century + 1) % 100;
+  int century = Bcd(ram[centuryByte]);
+  // The chip with a century byte loads 20 at 99 -> 00; a century counter steps.
+  if (traits.century == CenturyMode::kChip && yearsOn >= 100) century = 20;
+  if (traits.century == CenturyMode::kCounter && yearsOn >= 100) century = (century + 1) % 100;
   int twoDigitYear = yearsOn % 100;
   StartUpClocks clocks{.century = 0,
                        .year = 0,
@@ -91,18 +96,34 @@ std::optional<StartUpClocks> ExpectedStartUp(const CmosState& saved, nanoseconds
   // starts at its epoch.
   const bool biosAnswers = !faults.clockStopped && !faults.updateFlagStuck;
   if (biosAnswers) {
-    const bool needsCentury = twoDigitYear < 80 && century != 20;
-    if (saved.traits.post == PostRule::kRepairCentury && needsCentury) century = 20;
-    if (saved.traits.post == PostRule::kYearRange && (twoDigitYear < 94 || twoDigitYear > 99)) {
-      twoDigitYear = 95;
+    auto lowYearWithout20 = [&] { return twoDigitYear < 80 && century != 20; };
+    switch (traits.post) {
+      case PostRule::kNone:
+        break;
+      case PostRule::kRepairCentury:
+        if (lowYearWithout20()) century = 20;
+        break;
+      case PostRule::kYearRange:
+        // Each field's smallest value: year 94, century 19 (day and month are real here).
+        twoDigitYear = std::max(twoDigitYear, 94);
+        century = std::max(century, 19);
+        break;
+      case PostRule::kCentury19:
+        century = 19;
+        break;
     }
-    if (saved.traits.biosDateRead == BiosDateRead::kRepairCentury && twoDigitYear < 80 &&
-        century != 20) {
-      century = 20;
+    int dosCentury = century;
+    if (traits.biosDateRead != BiosDateRead::kAsStored && lowYearWithout20()) {
+      dosCentury = 20;
+      if (traits.biosDateRead == BiosDateRead::kRepairCentury) century = 20;
     }
-    int dosYear = century * 100 + twoDigitYear;
-    if (saved.traits.dosBoot == DosBootRule::kMapNineteens && dosYear >= 1900 && dosYear <= 1979) {
+    int dosYear = dosCentury * 100 + twoDigitYear;
+    if (traits.dosBoot == DosBootRule::kMapNineteens && dosYear >= 1900 && dosYear <= 1979) {
       dosYear += 100;
+    }
+    if (traits.dosBoot == DosBootRule::kRepair1900 && dosYear == 1900) {
+      dosYear = 2000;
+      century = 20;
     }
     const year_month_day dosDate{year{dosYear}, date.month(), date.day()};
     clocks.dos = dosYear >= 1980 && dosYear <= 2099 && dosDate.ok() ? sys_days{dosDate}

@@ -14,7 +14,10 @@ std::chrono::nanoseconds DosNow(const EmulatedPc& pc, MidnightReport report) {
   const int64_t unreported = pc.unreportedMidnights();
   const int64_t reported = report == MidnightReport::kFlag ? std::min<int64_t>(unreported, 1)
                                                            : std::min<int64_t>(unreported, 0xFF);
-  const sys_days date = sys_days{pc.dosDate()} + days{reported};
+  // A DOS that takes AL as a flag moves on one day whatever it says.
+  const int64_t moved =
+      pc.traits().dosMidnight == DosMidnight::kFlag ? std::min<int64_t>(reported, 1) : reported;
+  const sys_days date = sys_days{pc.dosDate()} + days{moved};
   const int64_t hundredths = HundredthsOfDayForTicks(pc.tickCount());
   return date.time_since_epoch() + milliseconds{hundredths * 10};
 }

@@ -10,15 +10,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <thread>
+#include <sys/sysmacros.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <variant>
+#include <vector>
 
 #include "platform/battery_backed_pc.h"
 #include "platform/machine_profiles.h"
@@ -248,6 +252,145 @@ TEST_F(CmosFileTest, AReadOnlyFolderIsReadButNotWritten) {
   EXPECT_EQ(file->Load(), Record(4));
 }
 
+// What a folder holds, by name and kind, to show that nothing in it changed.
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator{folder}) {
+    names.push_back(entry.path().filename().string() + (entry.is_symlink() ? "@" : "") +
+                    std::to_string(static_cast<int>(entry.symlink_status().type())));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Something at the file's name that is not a regular file, made in the test's
+// folder: a device node only as root (a null device of the test's own).
+struct NotAFileCase {
+  const char* name;
+  std::function<bool(const std::string& path, const fs::path& folder)> make;
+  const char* says;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NotARegularCmosFile : public CmosFileTest,
+                            public ::testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotARegularCmosFile, IsRefusedAtStartWithNothingMadeOrOpened) {
+  if (!GetParam().make(path_, folder_)) GTEST_SKIP() << "cannot make one here";
+  std::ofstream{(folder_ / "target").string()} << "someone else's";
+  const std::vector<std::string> before = Listing(folder_);
+  auto opened = CmosFile::Open(path_, log_);
+  ASSERT_TRUE(std::holds_alternative<CmosFile::Refused>(opened));
+  const std::string& message = std::get<CmosFile::Refused>(opened).message;
+  EXPECT_NE(message.find(path_), std::string::npos) << message;
+  EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+  EXPECT_NE(message.find("cmos="), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  EXPECT_EQ(Listing(folder_), before);  // no lock, no copy, no temporary
+  EXPECT_EQ(ReadFile((folder_ / "target").string()), "someone else's");
+  EXPECT_EQ(TakeLog(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotARegularCmosFile,
+    ::testing::Values(NotAFileCase{"Fifo",
+                                   [](const std::string& path, const fs::path&) {
+                                     return ::mkfifo(path.c_str(), 0600) == 0;
+                                   },
+                                   "a FIFO"},
+                      NotAFileCase{"CharacterDevice",
+                                   [](const std::string& path, const fs::path&) {
+                                     return ::mknod(path.c_str(), S_IFCHR | 0600,
+                                                    ::makedev(1, 3)) == 0;
+                                   },
+                                   "a character device"},
+                      NotAFileCase{"Folder",
+                                   [](const std::string& path, const fs::path&) {
+                                     return fs::create_directory(path);
+                                   },
+                                   "a folder"},
+                      NotAFileCase{"LinkToAFile",
+                                   [](const std::string& path, const fs::path& folder) {
+                                     return ::symlink((folder / "target").c_str(), path.c_str()) ==
+                                            0;
+                                   },
+                                   "a symbolic link"},
+                      NotAFileCase{"DanglingLink",
+                                   [](const std::string& path, const fs::path& folder) {
+                                     return ::symlink((folder / "nowhere").c_str(), path.c_str()) ==
+                                            0;
+                                   },
+                                   "a symbolic link"}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+// Put there after the start: the load neither blocks on it nor reads it, and
+// no save replaces it.
+TEST_F(CmosFileTest, AFifoPutThereAfterTheStartIsNeitherReadNorReplaced) {
+  auto file = Open();
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  EXPECT_EQ(file->Load(), std::nullopt);  // with no writer, a blocking open would never return
+  const std::string report = TakeLog();
+  EXPECT_NE(report.find("no longer a regular file"), std::string::npos) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_FALSE(file->Save(Record(1)));
+  EXPECT_TRUE(fs::is_fifo(path_));
+}
+
+// A save only ever writes a file it made itself, of a name no one chose.
+TEST_F(CmosFileTest, ASaveNeverWritesThroughALinkNorLeavesATemporaryFile) {
+  const std::string target = (folder_ / "target").string();
+  std::ofstream{target} << "someone else's";
+  ASSERT_EQ(::symlink(target.c_str(), (path_ + ".tmp").c_str()), 0);  // planted or left over
+  auto file = Open();
+  ASSERT_TRUE(file->Save(Record(1)));
+  ASSERT_TRUE(file->Save(Record(2)));
+  EXPECT_EQ(ReadFile(target), "someone else's");
+  EXPECT_FALSE(fs::is_symlink(path_));
+  EXPECT_EQ(file->Load(), Record(2));
+  EXPECT_TRUE(fs::is_symlink(path_ + ".tmp"));  // not the program's: left alone
+  for (const auto& entry : fs::directory_iterator{folder_}) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("cmos.tmp."))
+        << entry.path() << " left behind";
+  }
+  EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(CmosFileTest, TemporaryFilesOfSavesCutShortGoAtTheNextStart) {
+  const std::string left = path_ + ".tmp.Ab3dE9";
+  std::ofstream{left} << "half a record";
+  const std::string other = (folder_ / "cmos.tmp.notours").string();
+  std::ofstream{other} << "x";
+  auto file = Open();
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(other));
+}
+
+// The temporary file is made and written; the rename over the file fails (a
+// folder stands at its name): nothing is left behind, and it is told once.
+TEST_F(CmosFileTest, ASaveFailingAtTheRenameLeavesNoTemporaryFile) {
+  auto file = Open();
+  fs::create_directories(fs::path{path_} / "in the way");
+  EXPECT_FALSE(file->Save(Record(1)));
+  const std::string report = TakeLog();
+  EXPECT_NE(report.find("cannot replace " + path_), std::string::npos) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  for (const auto& entry : fs::directory_iterator{folder_}) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("cmos.tmp"))
+        << entry.path() << " left behind";
+  }
+}
+
+int BcdYear(EmulatedPc& pc) {
+  const auto value = [&pc](uint8_t index) {
+    const uint8_t b = pc.cmos(index);
+    return (b >> 4) * 10 + (b & 0x0F);
+  };
+  return value(rtc::kCentury) * 100 + value(rtc::kYear);
+}
+
 // The program's machine on a file, on virtual time and a host clock of the test's.
 class BatteryBackedPcTest : public CmosFileTest {
  protected:
@@ -340,6 +483,101 @@ TEST_F(BatteryBackedPcTest, AFileFromTheFutureDoesNotMoveTheRtcBack) {
   const std::string report = TakeLog();
   EXPECT_NE(report.find("later than the host's time"), std::string::npos) << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+}
+
+// Every name a copy could take is taken: the file stays as it is, and neither
+// the start's save nor the end's replaces it.
+TEST_F(BatteryBackedPcTest, ABadFileThatCannotBeMovedAsideStaysAndTheMachineRunsInMemory) {
+  WriteFile("not a record");
+  std::ofstream{path_ + ".bad"} << "first";
+  for (int n = 1; n < 1000; ++n) std::ofstream{path_ + ".bad." + std::to_string(n)} << n;
+  auto machine = Start("start=2005-05-05T05:05:05");
+  const std::string report = TakeLog();
+  EXPECT_NE(report.find("cannot be moved aside"), std::string::npos) << report;
+  EXPECT_NE(report.find("in memory"), std::string::npos) << report;
+  machine->SaveIfChanged();
+  machine->pc().out(kRtcIndexPort, rtc::kFirstRamByte);
+  machine->pc().out(kRtcDataPort, 0xA5);
+  machine.reset();
+  EXPECT_EQ(ReadFile(path_), "not a record");
+  EXPECT_EQ(ReadFile(path_ + ".bad"), "first");
+  EXPECT_FALSE(fs::exists(path_ + ".bad.1000"));
+}
+
+// The host's clock set while the machine runs is not time off: the end's
+// save records the host's new time (though the CMOS did not change), and one
+// line tells of it. A second start a minute later finds the RTC a minute on.
+TEST_F(BatteryBackedPcTest, AHostClockSetWhileRunningIsToldAndNotCountedAsTimeOff) {
+  for (const auto step : {-3600s, 3600s}) {
+    SCOPED_TRACE(step.count());
+    fs::remove(path_);
+    auto machine = Start("start=2001-01-01T10:00:00");
+    machine->SaveIfChanged();
+    EXPECT_EQ(TakeLog(), "");
+    time_.advance(10s);
+    utc_ += 10s + step;
+    machine.reset();
+    const std::string report = TakeLog();
+    EXPECT_NE(report.find("host's clock moved by " + std::string{step > 0s ? "+" : ""} +
+                          std::to_string(step.count()) + " s"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+
+    time_.advance(60s);
+    utc_ += 60s;
+    machine = Start("");
+    EXPECT_EQ(machine->pc().cmos(rtc::kHours), 0x10);
+    EXPECT_EQ(machine->pc().cmos(rtc::kMinutes), 0x01);
+    EXPECT_EQ(machine->pc().cmos(rtc::kSeconds), 0x10);
+    machine.reset();
+    EXPECT_EQ(TakeLog(), "");
+  }
+}
+
+// Saved-at is bounded when read (a record before 1970 is bad and moved aside);
+// the difference to the host's time is worked out without overflow, up to the
+// largest. A machine off for longer than any battery lasts gets a new one: its
+// RTC starts at the host's time, the machine it was stays.
+TEST_F(BatteryBackedPcTest, AFileSavedLongerAgoThanABatteryLastsStartsWithANewBattery) {
+  using std::chrono::sys_time;
+  const struct {
+    const char* name;
+    sys_time<std::chrono::nanoseconds> host;
+  } cases[] = {
+      {.name = "201 years",
+       .host = std::chrono::sys_days{std::chrono::year{2026} / 12 / 23} + std::chrono::years{201}},
+      {.name = "the latest host time",
+       .host = sys_time<std::chrono::nanoseconds>{std::chrono::nanoseconds::max()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    Start("profile=y2k-ready,start=1999-12-31T23:59:50").reset();
+    utc_ = c.host;
+    const auto before = std::chrono::floor<std::chrono::days>(HostLocalNow());
+    auto machine = Start("");
+    const auto after = std::chrono::floor<std::chrono::days>(HostLocalNow());
+    const std::string report = TakeLog();
+    EXPECT_NE(report.find("more than 200 years"), std::string::npos) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_EQ(machine->pc().traits(), FindMachineProfile("y2k-ready")->traits);
+    const int year = BcdYear(machine->pc());
+    const auto yearOf = [](auto day) {
+      return static_cast<int>(std::chrono::year_month_day{day}.year());
+    };
+    EXPECT_TRUE(year == yearOf(before) || year == yearOf(after)) << year;
+    machine.reset();
+    utc_ = std::chrono::sys_days{std::chrono::year{2026} / 12 / 23} + 18h;
+    TakeLog();
+  }
+
+  // The earliest host time: the difference does not fit, and is held to the least.
+  Start("start=1999-12-31T23:59:50").reset();
+  utc_ = sys_time<std::chrono::nanoseconds>{std::chrono::nanoseconds::min()};
+  auto machine = Start("");
+  EXPECT_EQ(machine->pc().cmos(rtc::kSeconds), 0x50);
+  EXPECT_NE(TakeLog().find("later than the host's time"), std::string::npos);
 }
 
 TEST_F(BatteryBackedPcTest, NoFileIsAMachineThatForgets) {

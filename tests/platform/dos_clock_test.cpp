@@ -76,7 +76,24 @@ INSTANTIATE_TEST_SUITE_P(
         // does not run gives the epoch.
         PowerOnCase{"BeforeDosDatesBegin", "start=1979-12-31T00:00:00", {1980, 1, 4}, 5},
         PowerOnCase{"AfterDosDatesEnd", "start=2100-03-01T00:00:00", {1980, 1, 4}, 5},
-        PowerOnCase{"ClockStopped", "start=2000-02-29T10:00:00,clock=stopped", {1980, 1, 1}, 2}),
+        PowerOnCase{"ClockStopped", "start=2000-02-29T10:00:00,clock=stopped", {1980, 1, 1}, 2},
+        // A later operating system takes exactly 1900 for 2000, and no other year.
+        PowerOnCase{
+            "Repair1900", "start=1900-01-01T10:00:00,dos-boot=repair-1900", {2000, 1, 1}, 6},
+        PowerOnCase{
+            "No1901Repair", "start=1901-01-01T10:00:00,dos-boot=repair-1900", {1980, 1, 4}, 5},
+        // A mapping DOS takes 1900-1979 as 2000-2079, both ends included, and
+        // leaves 1980 on; the key alone maps on a profile that does not.
+        PowerOnCase{
+            "MapsTheFirstYear", "profile=counting,start=1900-01-01T10:00:00", {2000, 1, 1}, 6},
+        PowerOnCase{
+            "MapsTheLastYear", "profile=counting,start=1979-12-31T10:00:00", {2079, 12, 31}, 0},
+        PowerOnCase{
+            "LeavesTheFirstDosYear", "profile=counting,start=1980-01-01T10:00:00", {1980, 1, 1}, 2},
+        PowerOnCase{"MapsByTheKeyAlone",
+                    "profile=at,dos-boot=map,start=1979-12-31T10:00:00",
+                    {2079, 12, 31},
+                    0}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 TEST(DosTime, AtPowerOnIsTheRtcTime) {
@@ -165,6 +182,27 @@ TEST(DosMidnight, MovesTheDateOnOnlyThroughTheReport) {
   EXPECT_EQ(m.pc.dosDate(), std::chrono::year{1999} / 12 / 31);  // DOS has not looked yet
   m.Dos(dos::kGetTime);
   EXPECT_EQ(m.pc.dosDate(), std::chrono::year{2000} / 1 / 1);
+}
+
+// Two midnights with nobody asking: a counting BIOS reports 2, a flag 1; a
+// DOS that takes AL as a flag moves on one day whatever it says.
+TEST(DosMidnight, ADayPerReportOrPerMidnightByTheBiosAndTheDos) {
+  struct Case {
+    MidnightReport bios;
+    kronvel::DosMidnight dos;
+    DosDate after;
+  };
+  for (const Case& c : {Case{MidnightReport::kFlag, kronvel::DosMidnight::kCount, {2001, 6, 16}},
+                        Case{MidnightReport::kCount, kronvel::DosMidnight::kCount, {2001, 6, 17}},
+                        Case{MidnightReport::kCount, kronvel::DosMidnight::kFlag, {2001, 6, 16}},
+                        Case{MidnightReport::kFlag, kronvel::DosMidnight::kFlag, {2001, 6, 16}}}) {
+    MachineConfig config = Settings("start=2001-06-15T23:59:50");
+    config.midnight = c.bios;
+    config.dosMidnight = c.dos;
+    EmulatedMachine m{config};
+    m.At(24h + 20s);
+    EXPECT_EQ(GetDate(m), c.after) << static_cast<int>(c.bios) << static_cast<int>(c.dos);
+  }
 }
 
 struct MissedCase {

@@ -122,9 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, BadSettings,
     ::testing::Values(
         BadCase{"CenturyWord", "century=rom",
-                "KRONVEL_MACHINE: century: expected \"ram\" or \"chip\", got \"rom\""},
-        BadCase{"CenturyEmpty",
-                "century=", "KRONVEL_MACHINE: century: expected \"ram\" or \"chip\", got \"\""},
+                "KRONVEL_MACHINE: century: expected \"ram\", \"chip\", \"counter\" or \"ram-37h\", "
+                "got \"rom\""},
+        BadCase{"CenturyEmpty", "century=",
+                "KRONVEL_MACHINE: century: expected \"ram\", \"chip\", \"counter\" or \"ram-37h\", "
+                "got \"\""},
         BadCase{"PowerState4", "power=4",
                 "KRONVEL_MACHINE: power: expected \"none\" or a power manager state 0 to 3, "
                 "got \"4\""},
@@ -170,23 +172,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownKey", "colour=red",
                 "KRONVEL_MACHINE: unknown key \"colour\"; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
-                "dos-time, power-cycle, power-unload"},
+                "dos-time, power-cycle, power-unload, machine, system-clock"},
         BadCase{"KeysAreCaseSensitive", "Century=chip",
                 "KRONVEL_MACHINE: unknown key \"Century\"; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
-                "dos-time, power-cycle, power-unload"},
+                "dos-time, power-cycle, power-unload, machine, system-clock"},
         BadCase{"NotKeyValue", "century",
                 "KRONVEL_MACHINE: \"century\" is not key=value; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, dos-time, "
-                "power-cycle, power-unload"},
+                "power-cycle, power-unload, machine, system-clock"},
         BadCase{"UnknownProfile", "profile=pc-xt",
-                "KRONVEL_MACHINE: profile: expected one of at, post-repair, bios-repair, "
-                "year-range, chip-century, counting, y2k-ready, got \"pc-xt\""},
+                "KRONVEL_MACHINE: profile: expected one of at, early-at, post-repair, bios-repair, "
+                "returned-fix, year-range, revert-1900, chip-century, century-37h, counting, "
+                "os-repair, y2k-ready, got \"pc-xt\""},
         BadCase{"PostWord", "post=fix",
-                "KRONVEL_MACHINE: post: expected \"none\", \"repair\" or \"year-range\", got "
+                "KRONVEL_MACHINE: post: expected \"none\", \"repair\", \"year-range\" or "
+                "\"century-19\", got "
                 "\"fix\""},
         BadCase{"DosBootWord", "dos-boot=2000",
-                "KRONVEL_MACHINE: dos-boot: expected \"as-read\" or \"map\", got \"2000\""},
+                "KRONVEL_MACHINE: dos-boot: expected \"as-read\", \"map\" or \"repair-1900\", got "
+                "\"2000\""},
         BadCase{"CmosEmpty", "cmos=",
                 "KRONVEL_MACHINE: cmos: expected a file name, or \"none\" for no file, got \"\""},
         BadCase{"GivenTwice", "century=chip,power=2,century=ram",
@@ -195,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "KRONVEL_MACHINE: power: expected \"none\" or a power manager state 0 to 3, "
                 "got \"9\""},
         BadCase{"ControlCharactersStayOnOneLine", std::string{"century=chip\nrm"},
-                "KRONVEL_MACHINE: century: expected \"ram\" or \"chip\", got \"chip\\x0Arm\""}),
+                "KRONVEL_MACHINE: century: expected \"ram\", \"chip\", \"counter\" or \"ram-37h\", "
+                "got \"chip\\x0Arm\""}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 // Sets an environment variable for one test, and puts it back after.
@@ -270,18 +276,39 @@ TEST(CmosFileSetting, DefaultsOnlyFromTheEnvironment) {
 
 TEST(MachineTraitsResolved, ProfileOverTheBaseAndKeysOverTheProfile) {
   const MachineTraits base = FindMachineProfile("chip-century")->traits;
-  MachineConfig config;
-  EXPECT_EQ(ResolveTraits(config, base), base);  // nothing given: the file's machine
+  EXPECT_EQ(ResolveTraits(MachineConfig{}, base), base);  // nothing given: the file's machine
 
-  config.midnight = MidnightReport::kCount;
-  MachineTraits countingBase = base;
-  countingBase.midnight = MidnightReport::kCount;
-  EXPECT_EQ(ResolveTraits(config, base), countingBase);
+  // Each key alone, to a value that neither the base nor the profile has.
+  const struct {
+    const char* name;
+    std::function<void(MachineConfig&)> key;
+    std::function<void(MachineTraits&)> trait;
+  } keys[] = {
+      {.name = "midnight",
+       .key = [](MachineConfig& c) { c.midnight = MidnightReport::kCount; },
+       .trait = [](MachineTraits& t) { t.midnight = MidnightReport::kCount; }},
+      {.name = "dos-boot",
+       .key = [](MachineConfig& c) { c.dosBoot = DosBootRule::kMapNineteens; },
+       .trait = [](MachineTraits& t) { t.dosBoot = DosBootRule::kMapNineteens; }},
+      {.name = "post",
+       .key = [](MachineConfig& c) { c.post = PostRule::kRepairCentury; },
+       .trait = [](MachineTraits& t) { t.post = PostRule::kRepairCentury; }},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    MachineConfig config;
+    k.key(config);
+    MachineTraits want = base;
+    k.trait(want);
+    ASSERT_NE(want, base);
+    EXPECT_EQ(ResolveTraits(config, base), want);
 
-  config.profile = FindMachineProfile("year-range");
-  MachineTraits want = config.profile->traits;
-  want.midnight = MidnightReport::kCount;
-  EXPECT_EQ(ResolveTraits(config, base), want);
+    config.profile = FindMachineProfile("year-range");
+    want = config.profile->traits;
+    k.trait(want);
+    ASSERT_NE(want, config.profile->traits);
+    EXPECT_EQ(ResolveTraits(config, base), want);
+  }
 }
 
 }  // namespace

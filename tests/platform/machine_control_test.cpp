@@ -29,7 +29,9 @@ class MachineControlTest : public ::testing::Test {
   ~MachineControlTest() override { fs::remove_all(folder_); }
 
   std::unique_ptr<BatteryBackedPc> Start(const std::string& settings) {
-    MachineConfig config = std::get<MachineConfig>(ParseMachineConfig(settings));
+    return Start(std::get<MachineConfig>(ParseMachineConfig(settings)));
+  }
+  std::unique_ptr<BatteryBackedPc> Start(MachineConfig config) {
     config.cmosFile = (folder_ / "cmos").string();
     auto started = BatteryBackedPc::Start(time_, config, log_, [this] { return utc_; });
     if (auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
@@ -73,6 +75,19 @@ TEST_F(MachineControlTest, AProfileChosenLaterIsThatProfileWhateverTheStartsKeys
   EXPECT_EQ(machine->traits(), kDefaultMachineProfile.traits);
 }
 
+// The start's setup rules, too, were the machine it started as.
+TEST_F(MachineControlTest, ASetupRuleOfTheStartDoesNotOutliveAProfileChange) {
+  MachineConfig config;
+  config.setupYears = SetupYears::kTo1999;
+  auto machine = Start(config);
+  const auto in2000 = std::chrono::year{2000} / 1 / 1;
+  EXPECT_NE(machine->SetupRefusal(in2000), std::nullopt);
+  const MachineProfile& ready = *FindMachineProfile("y2k-ready");
+  machine->ChangeProfile(ready);
+  EXPECT_EQ(machine->traits(), ready.traits);
+  EXPECT_EQ(machine->SetupRefusal(in2000), std::nullopt);
+}
+
 // Powered off from the window or by closing the program, the machine comes
 // back the same: the first start's start= is not applied again.
 TEST_F(MachineControlTest, PowerOffForIsTheStartAfterThatLong) {
@@ -86,8 +101,11 @@ TEST_F(MachineControlTest, PowerOffForIsTheStartAfterThatLong) {
   machine.reset();
 
   fs::remove(folder_ / "cmos");
-  Start("start=1999-12-31T23:59:50").reset();
-  utc_ += 1h;
+  auto closed = Start("start=1999-12-31T23:59:50");
+  // An hour of the machine's own time, which the start-up's polls ran ahead.
+  const auto ahead = closed->pc().aheadOfTimeSource();
+  closed.reset();
+  utc_ += 1h + ahead;
   EXPECT_EQ(Start("")->pc().Cmos(), fromWindow);
 }
 

@@ -89,8 +89,8 @@ TEST_P(PowerOffRollover, ShowsWhatTheProfilesRulesGive) {
 constexpr std::string_view k1999 = "1999-12-31", k2000Leap = "2000-02-28", k2000End = "2000-12-31",
                            k2004Leap = "2004-02-28", k2099 = "2099-12-31";
 
-// The year-range BIOS rewrites the year already at the first power-on, so its
-// machines start in 2095 and count that year's calendar (not leap).
+// The year-range BIOS raises a year below 94 already at the first power-on, so
+// its machines start in 2094 and count that year's calendar (not leap).
 INSTANTIATE_TEST_SUITE_P(
     Profiles, PowerOffRollover,
     ::testing::Values(
@@ -109,23 +109,35 @@ INSTANTIATE_TEST_SUITE_P(
         RolloverCase{"bios-repair", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
         RolloverCase{"bios-repair", k2004Leap, "2004-02-29", "2004-02-29", "2004-02-29"},
         RolloverCase{"bios-repair", k2099, "2000-01-01", "2000-01-01", "2000-01-01"},
-        RolloverCase{"year-range", k1999, "1995-01-01", "1995-01-01", "1995-01-01"},
-        RolloverCase{"year-range", k2000Leap, "2095-03-01", "2095-03-01", "2095-03-01"},
-        RolloverCase{"year-range", k2000End, "2096-01-01", "2096-01-01", "2096-01-01"},
-        RolloverCase{"year-range", k2004Leap, "2095-03-01", "2095-03-01", "2095-03-01"},
-        RolloverCase{"year-range", k2099, "2095-01-01", "2095-01-01", "2095-01-01"},
+        RolloverCase{"year-range", k1999, "1994-01-01", "1994-01-01", "1994-01-01"},
+        RolloverCase{"year-range", k2000Leap, "2094-03-01", "2094-03-01", "2094-03-01"},
+        RolloverCase{"year-range", k2000End, "2095-01-01", "2095-01-01", "2095-01-01"},
+        RolloverCase{"year-range", k2004Leap, "2094-03-01", "2094-03-01", "2094-03-01"},
+        RolloverCase{"year-range", k2099, "2094-01-01", "2094-01-01", "2094-01-01"},
+        // The chip loads its fixed 20 at 99 -> 00: 2100 is 2000 again.
         RolloverCase{"chip-century", k1999, "2000-01-01", "2000-01-01", "2000-01-01"},
         RolloverCase{"chip-century", k2000Leap, "2000-02-29", "2000-02-29", "2000-02-29"},
         RolloverCase{"chip-century", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
         RolloverCase{"chip-century", k2004Leap, "2004-02-29", "2004-02-29", "2004-02-29"},
-        RolloverCase{"chip-century", k2099, "2100-01-01", "2100-01-01", "1980-01-04"},
+        RolloverCase{"chip-century", k2099, "2000-01-01", "2000-01-01", "2000-01-01"},
         RolloverCase{"counting", k1999, "1900-01-01", "1900-01-01", "2000-01-01"},
         RolloverCase{"counting", k2000Leap, "2000-02-29", "2000-02-29", "2000-02-29"},
         RolloverCase{"counting", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
         RolloverCase{"counting", k2004Leap, "2004-02-29", "2004-02-29", "2004-02-29"},
         RolloverCase{"counting", k2099, "2000-01-01", "2000-01-01", "2000-01-01"},
-        // The chipset carries 2099 into 2100; the repair (a year below 80 is
-        // 20xx) takes it back to 2000.
+        // The BIOS returns century 20 for a low year; the RTC keeps 19.
+        RolloverCase{"returned-fix", k1999, "1900-01-01", "2000-01-01", "2000-01-01"},
+        RolloverCase{"returned-fix", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
+        // Back to 19 at every boot.
+        RolloverCase{"revert-1900", k1999, "1900-01-01", "1900-01-01", "1980-01-04"},
+        RolloverCase{"revert-1900", k2000End, "1901-01-01", "1901-01-01", "1980-01-04"},
+        // The ports' 32h holds the configuration checksum (00 with no configuration).
+        RolloverCase{"century-37h", k1999, "0000-01-01", "1900-01-01", "1980-01-04"},
+        RolloverCase{"century-37h", k2000End, "0001-01-01", "2001-01-01", "2001-01-01"},
+        // Exactly 1900 is repaired at boot, and written back.
+        RolloverCase{"os-repair", k1999, "2000-01-01", "2000-01-01", "2000-01-01"},
+        RolloverCase{"os-repair", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
+        RolloverCase{"early-at", k1999, "1900-01-01", "1900-01-01", "1980-01-04"},
         RolloverCase{"y2k-ready", k1999, "2000-01-01", "2000-01-01", "2000-01-01"},
         RolloverCase{"y2k-ready", k2000Leap, "2000-02-29", "2000-02-29", "2000-02-29"},
         RolloverCase{"y2k-ready", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
@@ -163,7 +175,8 @@ TEST(PowerOffRollover, TableOfEveryProfile) {
 }
 
 // A date whose day and month are not 01, set through DOS, kept over a power
-// cycle: every profile keeps it but the year-range BIOS, which rewrites 2000.
+// cycle: every profile keeps it but the year-range BIOS, which raises the year
+// 00 to 94, and the early AT, whose DOS never wrote it to the RTC.
 struct RetentionCase {
   std::string_view profile;
   std::string_view dos;  // after the power cycle
@@ -189,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Profiles, DateRetention,
                          ::testing::Values(RetentionCase{"at", "2000-03-15"},
                                            RetentionCase{"post-repair", "2000-03-15"},
                                            RetentionCase{"bios-repair", "2000-03-15"},
-                                           RetentionCase{"year-range", "2095-03-15"},
+                                           RetentionCase{"year-range", "2094-03-15"},
+                                           RetentionCase{"early-at", "1999-06-01"},
                                            RetentionCase{"chip-century", "2000-03-15"},
                                            RetentionCase{"counting", "2000-03-15"},
                                            RetentionCase{"y2k-ready", "2000-03-15"}),
@@ -331,12 +345,114 @@ TEST(PowerCycle, ClockNotRunningAtBootGivesTheDosEpoch) {
 // The repairing BIOS that repairs only at power-on still reports 19 to a
 // program reading through 04h after a rollover with the power on; the later one
 // repairs there too and keeps it.
+// The "standard fix" returns 20 and writes nothing back.
 TEST(BiosDateRead, RepairAtReadOnlyOnTheLaterBios) {
-  for (const auto& [profile, century] : {std::pair{"post-repair", 0x19}, {"bios-repair", 0x20}}) {
-    EmulatedMachine m{Setting(profile, "1999-12-31T23:59:59")};
+  struct Case {
+    const char* profile;
+    uint8_t returned;
+    uint8_t stored;
+  };
+  for (const Case& c : {Case{"post-repair", 0x19, 0x19}, Case{"bios-repair", 0x20, 0x20},
+                        Case{"returned-fix", 0x20, 0x19}}) {
+    EmulatedMachine m{Setting(c.profile, "1999-12-31T23:59:59")};
     m.At(2s);
-    EXPECT_EQ(m.Bios(bios::kReadRtcDate).ch(), century) << profile;
-    EXPECT_EQ(m.pc.cmos(rtc::kCentury), century) << profile;
+    EXPECT_EQ(m.Bios(bios::kReadRtcDate).ch(), c.returned) << c.profile;
+    EXPECT_EQ(m.pc.cmos(rtc::kCentury), c.stored) << c.profile;
+  }
+}
+
+// What each self test does to the RTC's date bytes at power-on, written
+// through the ports beforehand.
+struct SelfTestCase {
+  const char* name;
+  const char* settings;
+  uint8_t century, year, month, day;  // written
+  uint8_t centuryAfter, yearAfter, monthAfter, dayAfter;
+};
+
+void PrintTo(const SelfTestCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SelfTest : public ::testing::TestWithParam<SelfTestCase> {};
+
+TEST_P(SelfTest, ChangesOnlyWhatItsRuleSays) {
+  const SelfTestCase& c = GetParam();
+  EmulatedMachine m{c.settings};
+  m.Write(rtc::kRegB, rtc::kRegBPowerOn | rtc::kRegBSet);
+  m.Write(rtc::kCentury, c.century);
+  m.Write(rtc::kYear, c.year);
+  m.Write(rtc::kMonth, c.month);
+  m.Write(rtc::kDayOfMonth, c.day);
+  m.Write(rtc::kRegB, rtc::kRegBPowerOn);
+  m.pc.PowerCycle(10s);
+  EXPECT_EQ(m.pc.cmos(rtc::kCentury), c.centuryAfter);
+  EXPECT_EQ(m.pc.cmos(rtc::kYear), c.yearAfter);
+  EXPECT_EQ(m.pc.cmos(rtc::kMonth), c.monthAfter);
+  EXPECT_EQ(m.pc.cmos(rtc::kDayOfMonth), c.dayAfter);
+  EXPECT_EQ(m.pc.lastStartUp().afterSelfTest,
+            (RtcDateBytes{c.centuryAfter, c.yearAfter, c.monthAfter, c.dayAfter}));
+}
+
+// 12:00 on the day written: the power cycle crosses no midnight.
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SelfTest,
+    ::testing::Values(
+        // The year-range BIOS's table of smallest values: year 94, century 19, day and month 01.
+        SelfTestCase{"YearRangeRaisesTheYearTo94", "profile=year-range,start=1999-06-15T12:00:00",
+                     0x20, 0x00, 0x03, 0x15, 0x20, 0x94, 0x03, 0x15},
+        SelfTestCase{"YearRangeRaises1993", "profile=year-range,start=1999-06-15T12:00:00", 0x19,
+                     0x93, 0x06, 0x15, 0x19, 0x94, 0x06, 0x15},
+        SelfTestCase{"YearRangeKeeps2099", "profile=year-range,start=1999-06-15T12:00:00", 0x20,
+                     0x99, 0x06, 0x15, 0x20, 0x99, 0x06, 0x15},
+        SelfTestCase{"YearRangeRaisesDayMonthAndCentury",
+                     "profile=year-range,start=1999-06-15T12:00:00", 0x00, 0x96, 0x00, 0x00, 0x19,
+                     0x96, 0x01, 0x01},
+        SelfTestCase{"RevertSetsTheCenturyBackTo19",
+                     "profile=revert-1900,start=1999-06-15T12:00:00", 0x20, 0x00, 0x03, 0x15, 0x19,
+                     0x00, 0x03, 0x15},
+        SelfTestCase{"RepairSetsCentury20ForALowYear",
+                     "profile=post-repair,start=1999-06-15T12:00:00", 0x19, 0x01, 0x03, 0x15, 0x20,
+                     0x01, 0x03, 0x15},
+        SelfTestCase{"RepairLeavesAHighYear", "profile=post-repair,start=1999-06-15T12:00:00", 0x19,
+                     0x93, 0x03, 0x15, 0x19, 0x93, 0x03, 0x15}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+// The machines that keep the century at 37h: the BIOS reads and writes it
+// there, and its self test writes the configuration's checksum over 32h-33h,
+// which a program reading the century at 32h takes for one.
+TEST(CenturyAt37h, TheBiosKeepsItThereAndWritesTheChecksumAt32h) {
+  EmulatedMachine m{"profile=century-37h,start=1999-06-15T12:00:00"};
+  EXPECT_EQ(m.pc.cmos(rtc::kCenturyAt37h), 0x19);
+  m.Write(0x10, 0x40);
+  m.Write(0x31, 0xF0);
+  m.pc.PowerCycle(10s);
+  EXPECT_EQ(m.pc.cmos(rtc::kConfigChecksumHigh), 0x01);
+  EXPECT_EQ(m.pc.cmos(rtc::kConfigChecksumLow), 0x30);
+  EXPECT_EQ(m.Bios(bios::kReadRtcDate).ch(), 0x19);
+  Regs date;
+  date.setCh(0x20);
+  date.setCl(0x00);
+  date.setDh(0x01);
+  date.setDl(0x01);
+  m.Bios(bios::kSetRtcDate, date);
+  EXPECT_EQ(m.pc.cmos(rtc::kCenturyAt37h), 0x20);
+  EXPECT_EQ(m.pc.cmos(rtc::kConfigChecksumHigh), 0x01);
+}
+
+// A later operating system repairs a date in 1900 at boot, and only that.
+TEST(OsBootRepair, OnlyExactly1900GetsCentury20) {
+  struct Case {
+    const char* start;
+    std::string_view dos;
+    uint8_t century;
+  };
+  for (const Case& c : {Case{"1900-03-15T12:00:00", "2000-03-15", 0x20},
+                        Case{"1901-03-15T12:00:00", "1980-01-04", 0x19},
+                        Case{"1993-03-15T12:00:00", "1993-03-15", 0x19}}) {
+    EmulatedMachine m{Setting("os-repair", c.start)};
+    EXPECT_EQ(Show(m).dos.substr(0, 10), c.dos) << c.start;
+    EXPECT_EQ(m.pc.cmos(rtc::kCentury), c.century) << c.start;
   }
 }
 

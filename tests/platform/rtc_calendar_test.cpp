@@ -111,10 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    "start=1999-12-31T23:59:59",
                                    999ms,
                                    {0x59, 0x59, 0x23, 6, 0x31, 0x12, 0x99, 0x19}},
-                      RolloverCase{"Century2099To2100WithChip",
+                      // "Automatically load the BCD value 20": 2100 shows 2000 again.
+                      RolloverCase{"Century2099To2100LoadsTwentyAgainWithChip",
                                    "start=2099-12-31T23:59:59,century=chip",
                                    1s,
-                                   {0x00, 0x00, 0x00, 6, 0x01, 0x01, 0x00, 0x21}},
+                                   {0x00, 0x00, 0x00, 6, 0x01, 0x01, 0x00, 0x20}},
                       RolloverCase{"Century2099StaysWithRam",
                                    "start=2099-12-31T23:59:59",
                                    1s,
@@ -130,12 +131,36 @@ INSTANTIATE_TEST_SUITE_P(
                       RolloverCase{"AWholeChipCenturyWithChip",
                                    "start=1999-12-31T23:59:59,century=chip",
                                    days{36525} + 1s,
-                                   {0x00, 0x00, 0x00, 6, 0x01, 0x01, 0x00, 0x21}},
+                                   {0x00, 0x00, 0x00, 6, 0x01, 0x01, 0x00, 0x20}},
+                      // The counter in the second bank carries; 32h is RAM there.
+                      RolloverCase{"CenturyCounterLeaves32hAlone",
+                                   "start=2099-12-31T23:59:59,century=counter",
+                                   1s,
+                                   {0x00, 0x00, 0x00, 6, 0x01, 0x01, 0x00, 0x00}},
                       RolloverCase{"SecondsAndMinutesOfALongSkip",
                                    "start=2001-06-15T08:30:00",
                                    days{10} + 3h + 29min + 59s,
                                    {0x59, 0x59, 0x11, 2, 0x25, 0x06, 0x01, 0x20}}),
     [](const auto& info) { return std::string{info.param.name}; });
+
+// The century counter at 48h steps 00-99 at each 99 -> 00, where the chip
+// with a century byte at 32h loads the fixed value 20.
+TEST(RtcCentury, TheCounterAt48hStepsWhereTheByteAt32hLoadsTwenty) {
+  struct Case {
+    const char* settings;
+    uint8_t at32h;
+    uint8_t at48h;
+  };
+  for (const Case& c : {Case{"start=2099-12-31T23:59:59,century=counter", 0x00, 0x21},
+                        Case{"start=1999-12-31T23:59:59,century=counter", 0x00, 0x20},
+                        Case{"start=2099-12-31T23:59:59,century=chip", 0x20, 0x00},
+                        Case{"start=2099-12-31T23:59:59,century=ram-37h", 0x00, 0x00}}) {
+    EmulatedMachine m{c.settings};
+    m.At(1s);
+    EXPECT_EQ(m.Read(rtc::kCentury), c.at32h) << c.settings;
+    EXPECT_EQ(m.Read(rtc::kCenturyCounter), c.at48h) << c.settings;
+  }
+}
 
 // The chip's calendar agrees with the Gregorian one from 2000 to 2099, so a
 // skip of any number of days lands where chrono says.

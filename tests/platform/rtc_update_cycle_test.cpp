@@ -138,16 +138,19 @@ class DividerRelease : public ::testing::TestWithParam<ReleaseCase> {};
 // 11x, and UIP rises 244 us before it, not earlier; the registers change when
 // the 1984 us cycle ends.
 TEST_P(DividerRelease, FirstUpdateBeginsHalfASecondLater) {
-  EmulatedMachine m{"start=1999-12-31T23:59:30"};
-  m.At(200ms);
-  m.Write(rtc::kRegA, rtc::kRegADividerReset | 0x06);
-  m.At(3s);
-  EXPECT_EQ(m.Read(rtc::kSeconds), 0x30);
-  m.Write(rtc::kRegA, rtc::kRegAPowerOn);
-  const nanoseconds released = 3s + 1us;  // the write took the bus cycle after the read
-  m.At(released + GetParam().afterRelease);
-  EXPECT_EQ(UpdateFlag(m), GetParam().inProgress);
-  EXPECT_EQ(m.Read(rtc::kSeconds), GetParam().seconds);
+  for (const uint8_t reset : {uint8_t{0x60}, uint8_t{0x70}}) {  // 110 and 111
+    SCOPED_TRACE(reset);
+    EmulatedMachine m{"start=1999-12-31T23:59:30"};
+    m.At(200ms);
+    m.Write(rtc::kRegA, static_cast<uint8_t>(reset | 0x06));
+    m.At(3s);
+    EXPECT_EQ(m.Read(rtc::kSeconds), 0x30);
+    m.Write(rtc::kRegA, rtc::kRegAPowerOn);
+    const nanoseconds released = 3s + 1us;  // the write took the bus cycle after the read
+    m.At(released + GetParam().afterRelease);
+    EXPECT_EQ(UpdateFlag(m), GetParam().inProgress);
+    EXPECT_EQ(m.Read(rtc::kSeconds), GetParam().seconds);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,14 @@
-// The text table and the web page of a real report: the table's columns line
-// up, and the page is well-formed, self-contained and complete.
+// The text table, the JSON document and the web page of a real report: the
+// table's columns line up and no line is too long, the document carries each
+// row's values as the model has them, and the page is well-formed,
+// self-contained and complete.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QXmlStreamReader>
@@ -11,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "report/profile_verdict.h"
 #include "report/report_formats.h"
 #include "report/report_machines.h"
 #include "report/report_run.h"
+#include "report/text_table.h"
 
 namespace kronvel::report {
 namespace {
@@ -22,6 +30,20 @@ const Report& TwoProfiles() {
   static const Report report =
       RunReport({*FindReportMachine("at"), *FindReportMachine("year-range")});
   return report;
+}
+
+// Every profile: the widest text, and rows with a check not made but no fail.
+const Report& AllProfiles() {
+  static const Report report = RunReport(AllReportMachines());
+  return report;
+}
+
+size_t FailedRows(const Report& report) {
+  size_t failed = 0;
+  for (const ProfileReport& profile : report.profiles) {
+    failed += static_cast<size_t>(std::ranges::count_if(profile.rows, &ReportRow::Failed));
+  }
+  return failed;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -57,8 +79,10 @@ TEST(ReportFormatsTest, TheTextTableHasEveryColumnStartingAtItsTitle) {
     starts.push_back(columns.at(title));
   }
   size_t rows = 0;
-  for (auto line = header + 1; line != lines.end() && !line->empty(); ++line, ++rows) {
+  for (auto line = header + 1; line != lines.end() && !line->empty(); ++line) {
     SCOPED_TRACE(*line);
+    if (line->starts_with("    ")) continue;  // a failing row's reason, under it
+    ++rows;
     for (size_t start : starts) {
       ASSERT_GT(line->size(), start);
       EXPECT_EQ(line->substr(start - 2, 2), "  ");
@@ -115,7 +139,8 @@ TEST(ReportFormatsTest, ThePageIsWellFormedAndNeedsNothingFromOutside) {
         ++depthInGrid;
       if (depthInGrid > 0 && name == "td") {
         ++gridCells;
-        EXPECT_TRUE(attributes.value("class") == u"pass" || attributes.value("class") == u"fail");
+        const QString cls = attributes.value("class").toString();
+        EXPECT_TRUE(cls == u"pass" || cls == u"fail" || cls == u"not-checked") << cls.toStdString();
         EXPECT_FALSE(attributes.value("title").isEmpty()) << "details on hover";
       }
     } else if (xml.isEndElement() && depthInGrid > 0) {
@@ -132,6 +157,409 @@ TEST(ReportFormatsTest, ThePageIsWellFormedAndNeedsNothingFromOutside) {
     EXPECT_TRUE(link.startsWith(u'#')) << "only links within the page: " << link.toStdString();
     EXPECT_TRUE(ids.contains(link.mid(1))) << "a link to a row below: " << link.toStdString();
   }
+}
+
+ReportSettings FailuresOnly() {
+  ReportSettings settings;
+  settings.failuresOnly = true;
+  return settings;
+}
+
+TEST(ReportFormatsTest, NoTextLineIsWiderThanTheLimit) {
+  for (const ReportSettings& settings : {ReportSettings{}, FailuresOnly()}) {
+    for (const std::string& line : Lines(TextReport(AllProfiles(), settings))) {
+      EXPECT_LE(line.size(), kTextWidth) << line;
+    }
+  }
+}
+
+// A long line is broken between words, its further lines indented, and
+// nothing is lost: the spaces inside a line stay as they were.
+TEST(ReportFormatsTest, ALongLineIsBrokenBetweenWords) {
+  const std::string text = "title:   one two three four five six seven";
+  const std::string wrapped = Wrapped(text, 2, 11, 20);
+  EXPECT_EQ(wrapped,
+            "  title:   one two\n"
+            "           three\n"
+            "           four five\n"
+            "           six seven\n");
+  EXPECT_EQ(Wrapped("short", 4, 6, 20), "    short\n");
+}
+
+// The classic AT off over the change of century: each clock's reason on a
+// line of its own under the row, with the true value; a passing row has none.
+TEST(ReportFormatsTest, AFailingRowsReasonsStandUnderItWithTheTrueValue) {
+  const std::vector<std::string> lines = Lines(TextReport(TwoProfiles()));
+  const auto row = std::ranges::find_if(lines, [](const std::string& l) {
+    return l.starts_with("at ") && l.find(" power-off ") != std::string::npos &&
+           l.find(" 1999-12-31 ") != std::string::npos;
+  });
+  ASSERT_NE(row, lines.end());
+  EXPECT_EQ(row->find("century"), std::string::npos) << "the reasons are not on the row's line";
+  ASSERT_GE(lines.end() - row, 5);
+  EXPECT_THAT(row[1],
+              ::testing::StartsWith("    DOS shows 1980-01-04, true 2000-01-01 00:00:50: "));
+  EXPECT_THAT(row[2],
+              ::testing::StartsWith("    RTC shows 1900-01-01, true 2000-01-01 00:00:50: "));
+  EXPECT_THAT(row[3],
+              ::testing::StartsWith("    BIOS shows 1900-01-01, true 2000-01-01 00:00:50: "));
+  const auto next =
+      std::find_if(row + 1, lines.end(), [](const std::string& l) { return !l.starts_with(' '); });
+  ASSERT_NE(next, lines.end());
+  EXPECT_THAT(*next, ::testing::StartsWith("at ")) << "the next row, a pass, has no reason";
+}
+
+CheckResult Failed(const char* shown, const char* expected, const char* reason) {
+  CheckResult result;
+  result.verdict = Verdict::kFail;
+  result.shown = shown;
+  result.expected = expected;
+  result.reason = reason;
+  return result;
+}
+
+struct ReasonCase {
+  const char* name;
+  std::vector<std::pair<Check, CheckResult>> checks;  // the others pass
+  std::vector<std::string> lines;
+};
+
+TEST(ReportFormatsTest, AReasonIsSaidOnceForTheClocksItConcerns) {
+  constexpr const char* kNow = "2100-01-01 00:00:50";
+  CheckResult unjudged;
+  unjudged.reason = "DOS not judged: no DOS holds 2100-01-01";
+  const ReasonCase cases[] = {
+      {.name = "two clocks, one reason",
+       .checks = {{Check::kRtc,
+                   Failed("2000-01-01 00:00:50", kNow, "RTC shows 2000-01-01: window")},
+                  {Check::kBios,
+                   Failed("2000-01-01 00:00:50", kNow, "BIOS shows 2000-01-01: window")}},
+       .lines = {"RTC and BIOS show 2000-01-01, true 2100-01-01 00:00:50: window"}},
+      {.name = "two clocks, two reasons",
+       .checks = {{Check::kRtc, Failed("2000-01-01 00:00:50", kNow, "RTC shows 2000-01-01: a")},
+                  {Check::kBios, Failed("2000-01-01 00:00:50", kNow, "BIOS shows 2000-01-01: b")}},
+       .lines = {"RTC shows 2000-01-01, true 2100-01-01 00:00:50: a",
+                 "BIOS shows 2000-01-01, true 2100-01-01 00:00:50: b"}},
+      {.name = "one reason, two true values",
+       .checks = {{Check::kDos,
+                   Failed("1980-01-04", "2000-01-01 00:00:50", "DOS shows 1980-01-04: a")},
+                  {Check::kRtc, Failed("1980-01-04", kNow, "RTC shows 1980-01-04: a")}},
+       .lines = {"DOS shows 1980-01-04, true 2000-01-01 00:00:50: a",
+                 "RTC shows 1980-01-04, true 2100-01-01 00:00:50: a"}},
+      {.name = "a check not judged, beside a fail",
+       .checks = {{Check::kDos, unjudged},
+                  {Check::kRtc, Failed("2000-01-01 00:00:50", kNow, "RTC shows 2000-01-01: a")}},
+       .lines = {"DOS not judged: no DOS holds 2100-01-01",
+                 "RTC shows 2000-01-01, true 2100-01-01 00:00:50: a"}},
+      {.name = "a reason that names its own clocks",
+       .checks = {{Check::kRestore, Failed("DOS 1980-01-04", "DOS 2000-01-01",
+                                           "after Restore DOS shows 1980-01-04: a")}},
+       .lines = {"after Restore DOS shows 1980-01-04: a"}},
+      {.name = "only passes", .checks = {}, .lines = {}},
+  };
+  for (const ReasonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportRow row;
+    for (CheckResult& result : row.checks) result.verdict = Verdict::kPass;
+    row[Check::kRestore].verdict = Verdict::kNotChecked;
+    for (const auto& [check, result] : c.checks) row[check] = result;
+    EXPECT_EQ(ReasonLines(row), c.lines);
+  }
+}
+
+QJsonObject ParsedJson(const std::string& text) {
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  return document.object();
+}
+
+void ExpectReading(const QJsonValue& value, const std::optional<ClockReading>& reading,
+                   bool hundredths) {
+  ASSERT_EQ(value.isObject(), reading.has_value());
+  if (!reading) return;
+  const QJsonObject object = value.toObject();
+  EXPECT_EQ(object["year"].toInt(), reading->year);
+  EXPECT_EQ(object["month"].toInt(), reading->month);
+  EXPECT_EQ(object["day"].toInt(), reading->day);
+  EXPECT_EQ(object["hour"].toInt(), reading->hour);
+  EXPECT_EQ(object["minute"].toInt(), reading->minute);
+  EXPECT_EQ(object["second"].toInt(), reading->second);
+  EXPECT_EQ(object.contains("hundredths"), hundredths);
+  if (hundredths) {
+    EXPECT_EQ(object["hundredths"].toInt(), reading->hundredths);
+  }
+}
+
+void ExpectCheck(const QJsonObject& json, const CheckResult& result) {
+  EXPECT_EQ(json["verdict"].toString().toStdString(), VerdictKey(result.verdict));
+  EXPECT_EQ(json["shown"].toString().toStdString(), result.shown);
+  ExpectReading(json["shownAt"], result.shownAt, result.toHundredths);
+  ExpectReading(json["expectedAt"], result.expectedAt, result.toHundredths);
+  EXPECT_EQ(json["reason"].toString().toStdString(), result.reason);
+  // Beside every reason its code, null while it has none.
+  EXPECT_EQ(json.contains("reasonCode"), !result.reason.empty());
+  if (!result.reason.empty() && result.reasonCode.empty()) {
+    EXPECT_TRUE(json["reasonCode"].isNull());
+  }
+  EXPECT_EQ(json["clocks"].toObject().size(), static_cast<qsizetype>(result.parts.size()));
+  for (size_t i = 0; i < result.parts.size(); ++i) {
+    ExpectCheck(json["clocks"][QString::fromUtf8(CheckKey(kRestoreParts[i]))].toObject(),
+                result.parts[i]);
+  }
+}
+
+// Each row as the model has it: its id, its options each under its own name,
+// every check's values field by field, and Restore's DOS and RTC apart.
+TEST(ReportFormatsTest, TheJsonDocumentCarriesEachRowAsItIs) {
+  const Report& report = TwoProfiles();
+  const QJsonObject document = ParsedJson(JsonReport(report));
+  QSet<QString> ids;
+  int optionsApart = 0;
+  for (size_t p = 0; p < report.profiles.size(); ++p) {
+    const ProfileReport& profile = report.profiles[p];
+    const QJsonObject json = document["profiles"][static_cast<qsizetype>(p)].toObject();
+    const QJsonArray rows = json["rows"].toArray();
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(profile.rows.size()));
+    EXPECT_EQ(json["rowCount"].toInt(), rows.size());
+    EXPECT_EQ(json["failedRows"].toInt(), std::ranges::count_if(profile.rows, &ReportRow::Failed));
+    for (size_t i = 0; i < profile.rows.size(); ++i) {
+      const ReportRow& row = profile.rows[i];
+      const QJsonObject jsonRow = rows[static_cast<qsizetype>(i)].toObject();
+      SCOPED_TRACE(profile.RowId(row));
+      const QString id = jsonRow["id"].toString();
+      EXPECT_EQ(id.toStdString(), profile.RowId(row));
+      EXPECT_FALSE(ids.contains(id)) << "an id names one row";
+      ids.insert(id);
+      EXPECT_EQ(jsonRow.contains("changeDosDate"), row.changeDosDate.has_value());
+      EXPECT_EQ(jsonRow.contains("year2000Correction"), row.year2000Correction.has_value());
+      if (row.changeDosDate && row.year2000Correction) {
+        EXPECT_EQ(jsonRow["changeDosDate"].toBool(), *row.changeDosDate);
+        EXPECT_EQ(jsonRow["year2000Correction"].toBool(), *row.year2000Correction);
+        optionsApart += *row.changeDosDate != *row.year2000Correction;
+      }
+      for (Check check : kChecks) {
+        SCOPED_TRACE(CheckKey(check));
+        ExpectCheck(jsonRow["checks"][QString::fromUtf8(CheckKey(check))].toObject(), row[check]);
+      }
+    }
+  }
+  EXPECT_GT(optionsApart, 0) << "rows whose two options differ were checked";
+  EXPECT_EQ(document["rowCount"].toInt(), ids.size());
+}
+
+// A row's id comes from what it is, never from where it stands.
+TEST(ReportFormatsTest, ARowsIdNamesItsKindTestAndOptions) {
+  const ProfileReport& at = TwoProfiles().profiles.front();
+  std::vector<std::string> ids;
+  for (const ReportRow& row : at.rows) ids.push_back(at.RowId(row));
+  for (const char* id :
+       {"at/power-on/1999-2000/dos-date-on/y2k-off",
+        "at/power-on/2000-leap-year/dos-date-off/y2k-on", "at/power-off/1999-12-31",
+        "at/retention/2000-03-15", "at/leap-day/2001-02-29"}) {
+    EXPECT_THAT(ids, ::testing::Contains(id));
+  }
+}
+
+// The verdicts in words at the top of every format, before any row.
+TEST(ReportFormatsTest, EveryFormatStartsWithTheVerdicts) {
+  const Report& report = TwoProfiles();
+  const std::string text = TextReport(report);
+  const size_t verdict =
+      text.find("\n  the change to 2000 with the power off:  FAILS: at the next boot");
+  ASSERT_NE(verdict, std::string::npos) << text.substr(0, 2000);
+  EXPECT_LT(text.find("at: classic AT"), verdict);
+  EXPECT_LT(verdict, text.find("\nprofile "));
+
+  const QJsonObject document = ParsedJson(JsonReport(report));
+  const QJsonArray verdicts = document["profiles"][0]["verdicts"].toArray();
+  const std::vector<TopicVerdict> expected = VerdictsOf(report.profiles.front());
+  ASSERT_EQ(verdicts.size(), static_cast<qsizetype>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(verdicts[static_cast<qsizetype>(i)]["key"].toString().toStdString(), expected[i].key);
+    EXPECT_EQ(verdicts[static_cast<qsizetype>(i)]["survives"].toBool(), expected[i].survives);
+    EXPECT_EQ(verdicts[static_cast<qsizetype>(i)]["text"].toString().toStdString(),
+              VerdictText(expected[i]));
+  }
+
+  const std::string page = HtmlReport(report);
+  const size_t table = page.find("<table class=\"verdicts\">");
+  ASSERT_NE(table, std::string::npos);
+  EXPECT_LT(table, page.find("<table class=\"grid\">"));
+  EXPECT_LT(page.find("classic AT: nothing repaired"), page.find("<table class=\"grid\">"));
+}
+
+TEST(ReportFormatsTest, FailuresKeepOnlyTheFailingRowsInEveryFormat) {
+  const Report& report = TwoProfiles();
+  const size_t failed = FailedRows(report);
+  ASSERT_GT(failed, 0u);
+
+  const std::vector<std::string> lines = Lines(TextReport(report, FailuresOnly()));
+  const auto header =
+      std::ranges::find_if(lines, [](const std::string& l) { return l.starts_with("profile "); });
+  ASSERT_NE(header, lines.end());
+  size_t rows = 0;
+  for (auto line = header + 1; line != lines.end() && !line->empty(); ++line) {
+    if (line->starts_with("    ")) continue;
+    ++rows;
+    EXPECT_NE(line->find("FAIL"), std::string::npos) << *line;
+  }
+  EXPECT_EQ(rows, failed);
+
+  const QJsonObject document = ParsedJson(JsonReport(report, FailuresOnly()));
+  size_t jsonRows = 0;
+  for (const QJsonValue& profile : document["profiles"].toArray()) {
+    for (const QJsonValue& row : profile["rows"].toArray()) {
+      ++jsonRows;
+      EXPECT_TRUE(row["failed"].toBool()) << row["id"].toString().toStdString();
+    }
+  }
+  EXPECT_EQ(jsonRows, failed);
+  EXPECT_EQ(document["failedRows"].toInt(), static_cast<int>(failed));
+  EXPECT_EQ(document["rowCount"].toInt(),
+            static_cast<int>(report.profiles.size() * report.profiles.front().rows.size()))
+      << "the counts are of every row";
+  EXPECT_EQ(document["profiles"][0]["verdicts"],
+            ParsedJson(JsonReport(report))["profiles"][0]["verdicts"])
+      << "the verdicts are of every row";
+
+  const QString page = QString::fromStdString(HtmlReport(report, FailuresOnly()));
+  QXmlStreamReader xml(page);
+  size_t detailRows = 0;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"tr" &&
+        xml.attributes().hasAttribute("id") &&
+        !xml.attributes().value("id").startsWith(u"verdicts-")) {
+      ++detailRows;
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(detailRows, failed);
+}
+
+// The text of the page's elements, with the classes of the elements around it.
+struct PageText {
+  QString text;
+  QStringList classes;  // innermost last
+  QStringList elements;
+  QString title;  // the title attribute of the nearest element that has one
+  QString href;   // the link it is in
+};
+
+std::vector<PageText> TextsOf(const QString& page) {
+  std::vector<PageText> texts;
+  QXmlStreamReader xml(page);
+  QStringList classes;
+  QStringList elements;
+  QStringList titles;
+  QStringList hrefs;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      classes << xml.attributes().value("class").toString();
+      elements << xml.name().toString();
+      titles << (xml.attributes().hasAttribute("title") ? xml.attributes().value("title").toString()
+                                                        : (titles.isEmpty() ? "" : titles.back()));
+      hrefs << (xml.attributes().hasAttribute("href") ? xml.attributes().value("href").toString()
+                                                      : (hrefs.isEmpty() ? "" : hrefs.back()));
+    } else if (xml.isEndElement()) {
+      classes.removeLast();
+      elements.removeLast();
+      titles.removeLast();
+      hrefs.removeLast();
+    } else if (xml.isCharacters() && !xml.isWhitespace()) {
+      texts.push_back({xml.text().toString(), classes, elements, titles.back(), hrefs.back()});
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return texts;
+}
+
+// A grid cell names the checks that failed, never one that was not made; a
+// row with a check that could not be judged and no fail has a colour and
+// words of its own, which the legend explains.
+TEST(ReportFormatsTest, AGridCellNamesOnlyTheChecksThatFailed) {
+  Report report = AllProfiles();
+  // No profile's RTC gets through 2100 right, so a row of a machine whose
+  // DOS was not judged past 2099 and whose other clocks were right is made
+  // from the first one whose DOS was not judged.
+  ReportRow unjudgedDos;
+  for (const ReportRow& row : report.profiles.front().rows) {
+    if (Unjudged(row[Check::kDos])) unjudgedDos = row;
+  }
+  ASSERT_TRUE(Unjudged(unjudgedDos[Check::kDos]));
+  for (Check clock : {Check::kRtc, Check::kBios}) {
+    CheckResult& right = unjudgedDos[clock];
+    right = {.verdict = Verdict::kPass,
+             .shown = right.expected,
+             .expected = right.expected,
+             .reason = {},
+             .reasonCode = {},
+             .shownAt = right.expectedAt,
+             .expectedAt = right.expectedAt,
+             .toHundredths = false,
+             .parts = {}};
+  }
+  unjudgedDos.test = "2099-12-31 right";
+  report.profiles.front().rows.push_back(unjudgedDos);
+  std::map<std::string, const ReportRow*> rows;
+  for (const ProfileReport& profile : report.profiles) {
+    for (const ReportRow& row : profile.rows) rows["#" + profile.RowId(row)] = &row;
+  }
+  const QString page = QString::fromStdString(HtmlReport(report));
+  int cells = 0;
+  int notChecked = 0;
+  bool legend = false;
+  for (const PageText& text : TextsOf(page)) {
+    if (text.classes.contains("legend") && text.classes.back() == u"not-checked") legend = true;
+    if (!text.classes.contains("grid") || text.elements.back() != u"a") continue;
+    const ReportRow& row = *rows.at(text.href.toStdString());
+    SCOPED_TRACE(text.href.toStdString() + ": " + text.text.toStdString());
+    ++cells;
+    const QString cellClass = text.classes[text.classes.size() - 2];
+    for (Check check : kChecks) {
+      const bool named = text.text.split(u' ').contains(QString::fromUtf8(CheckTitle(check)));
+      if (row.Failed()) {
+        EXPECT_EQ(named, row[check].verdict == Verdict::kFail) << CheckTitle(check);
+      } else {
+        EXPECT_EQ(named, Unjudged(row[check])) << CheckTitle(check);
+      }
+    }
+    const bool unjudged = !row.Failed() && std::ranges::any_of(row.checks, Unjudged);
+    EXPECT_EQ(cellClass, row.Failed() ? "fail" : unjudged ? "not-checked" : "pass");
+    EXPECT_EQ(text.text.contains("not checked"), unjudged);
+    notChecked += unjudged;
+  }
+  EXPECT_EQ(cells, static_cast<int>(rows.size()));
+  EXPECT_GT(notChecked, 0)
+      << "a machine whose DOS was not judged past 2099, every other clock right";
+  EXPECT_TRUE(legend);
+}
+
+// A date and time stays on one line wherever the page shows it.
+TEST(ReportFormatsTest, NoDateOnThePageIsBrokenAcrossLines) {
+  static const QRegularExpression kDate(R"(\d{4}-\d{2}-\d{2})");
+  int dates = 0;
+  for (const PageText& text : TextsOf(QString::fromStdString(HtmlReport(AllProfiles())))) {
+    if (!text.text.contains(kDate) || text.elements.back() == u"style") continue;
+    ++dates;
+    const bool unbroken = text.classes.contains("value") || text.classes.contains("grid");
+    EXPECT_TRUE(unbroken) << text.text.toStdString() << " in "
+                          << text.elements.join(u'>').toStdString();
+  }
+  EXPECT_GT(dates, 100);
+}
+
+// The summary counts rows as rows, besides the checks.
+TEST(ReportFormatsTest, ThePageCountsRowsAsRows) {
+  const Report& report = TwoProfiles();
+  const std::vector<PageText> texts = TextsOf(QString::fromStdString(HtmlReport(report)));
+  const auto all = std::ranges::find_if(
+      texts, [](const PageText& t) { return t.text == u"all" && t.elements.back() == u"th"; });
+  ASSERT_NE(all, texts.end());
+  EXPECT_EQ(all[1].text.toInt(),
+            static_cast<int>(report.profiles.size() * report.profiles.front().rows.size()));
+  EXPECT_EQ(all[2].text.toInt(), static_cast<int>(FailedRows(report)));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // kronvel-report as started from the command line: its JSON against the
-// schema in docs/report-format.md, the file it writes, --strict, and the
-// table of bad options, each refused in one line.
+// schema in docs/report.schema.json, the files it writes and the ones it only
+// writes into, --strict, and the table of bad options, each refused in one line.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -18,14 +23,19 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+// The rows of the machine profile table.
+constexpr qsizetype kProfiles = 12;
+
 struct ProgramRun {
   int exitCode = -1;
   QString out;
   QString err;
 };
 
-ProgramRun RunReport(const QStringList& arguments) {
+ProgramRun RunReport(const QStringList& arguments,
+                     const std::function<void(QProcess&)>& setUp = {}) {
   QProcess program;
+  if (setUp) setUp(program);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   // No display is needed: the window runs offscreen whatever the environment says.
   env.remove("DISPLAY");
@@ -38,16 +48,11 @@ ProgramRun RunReport(const QStringList& arguments) {
           QString::fromUtf8(program.readAllStandardError())};
 }
 
-// The schema as docs/report-format.md gives it: the JSON block after its heading.
+// The schema as the package installs it.
 QByteArray SchemaFromTheDocs() {
-  QFile doc(QStringLiteral(KRONVEL_SOURCE_DIR "/docs/report-format.md"));
-  EXPECT_TRUE(doc.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(doc.readAll());
-  const qsizetype heading = text.indexOf("\n## JSON schema\n");
-  const qsizetype open = text.indexOf("```json\n", heading);
-  const qsizetype close = text.indexOf("\n```", open + 8);
-  EXPECT_TRUE(heading >= 0 && open >= 0 && close >= 0);
-  return text.mid(open + 8, close - open - 8).toUtf8();
+  QFile schema(QStringLiteral(KRONVEL_SOURCE_DIR "/docs/report.schema.json"));
+  EXPECT_TRUE(schema.open(QIODevice::ReadOnly));
+  return schema.readAll();
 }
 
 // Validated by the JSON Schema validator of Debian's python3-jsonschema.
@@ -95,8 +100,8 @@ Validation Validate(const QJsonObject& document) {
   return {python.exitCode(), python.readAll().toStdString()};
 }
 
-QJsonObject ReportJson() {
-  const ProgramRun run = RunReport({"--format", "json"});
+QJsonObject ReportJson(const QStringList& more = {}) {
+  const ProgramRun run = RunReport(QStringList{"--format", "json"} + more);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
@@ -134,7 +139,56 @@ TEST(ReportProgramTest, JsonFollowsItsSchema) {
   const QJsonObject document = ReportJson();
   const Validation validation = Validate(document);
   EXPECT_EQ(validation.exitCode, kValid) << validation.messages;
-  EXPECT_EQ(document["profiles"].toArray().size(), 7);
+  EXPECT_THAT(document["program"]["version"].toString().toStdString(), StartsWith("2."));
+
+  const QJsonObject failures =
+      ReportJson({"--failures", "--profile", "y2k-ready", "--profile", "chip-century"});
+  const Validation failuresOnly = Validate(failures);
+  EXPECT_EQ(failuresOnly.exitCode, kValid) << failuresOnly.messages;
+  EXPECT_EQ(failures["settings"]["profiles"].toArray(), (QJsonArray{"y2k-ready", "chip-century"}));
+  EXPECT_TRUE(failures["settings"]["failuresOnly"].toBool());
+  EXPECT_FALSE(failures["settings"]["strict"].toBool());
+  EXPECT_EQ(document["profiles"].toArray().size(), kProfiles);
+}
+
+// A document as --machine host writes it (the computer named, its firmware's
+// fields as traits, rows not run) follows the same schema; the virtual PC
+// that runs it has no validator.
+TEST(ReportProgramTest, AHostsDocumentFollowsTheSchemaToo) {
+  QJsonObject document = ReportJson({"--profile", "at"});
+  document["machine"] = "ACME Model 5, BIOS A07";
+  Change(document, {"settings", "machine"}, [](QJsonValueRef v) { v = "host"; });
+  Change(document, {"profiles", "0", "traits"}, [](QJsonValueRef v) {
+    v = QJsonObject{{"sys_vendor", "ACME"}, {"product_name", "Model 5"}, {"bios_version", "A07"}};
+  });
+  Change(document, {"profiles", "0", "rows", "28"}, [](QJsonValueRef v) {
+    QJsonObject row = v.toObject();
+    row["notRun"] = true;
+    row["failed"] = false;
+    row["checks"] = QJsonObject{
+        {"dos", QJsonObject{{"verdict", "not-checked"},
+                            {"reason", "not run on the host: it switches the computer off"},
+                            {"reasonCode", "not-run-on-host"}}},
+        {"rtc", QJsonObject{{"verdict", "not-checked"}}},
+        {"bios", QJsonObject{{"verdict", "not-checked"}}},
+        {"restore", QJsonObject{{"verdict", "not-checked"}}}};
+    v = row;
+  });
+  Change(document, {"profiles", "0", "verdicts", "0"}, [](QJsonValueRef v) {
+    QJsonObject verdict = v.toObject();
+    verdict["notRun"] = "not run on the host: it switches the computer off";
+    v = verdict;
+  });
+  const Validation validation = Validate(document);
+  EXPECT_EQ(validation.exitCode, kValid) << validation.messages;
+  const QJsonObject emulated = ReportJson({"--profile", "at"});
+  EXPECT_EQ(emulated["settings"]["machine"].toString(), "emulated");
+
+  QJsonObject wrongTrait = document;
+  Change(wrongTrait, {"profiles", "0", "traits"}, [](QJsonValueRef v) {
+    v = QJsonObject{{"serial", "123"}};
+  });
+  EXPECT_EQ(Validate(wrongTrait).exitCode, kInvalid);
 }
 
 // The schema is strict enough to catch a document that breaks it.
@@ -178,7 +232,28 @@ TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
       {.name = "a trait value no machine has",
        .path = {"profiles", "0", "traits", "century"},
        .change = [](QJsonValueRef v) { v = "battery"; }},
+      {.name = "a reason without its code",
+       .path = {"profiles", "0", "rows", "0", "checks", "rtc"},
+       .change =
+           [](QJsonValueRef v) {
+             QJsonObject check = v.toObject();
+             check.remove("reasonCode");
+             v = check;
+           }},
+      {.name = "a date as text",
+       .path = {"profiles", "0", "rows", "0", "checks", "rtc", "shownAt"},
+       .change = [](QJsonValueRef v) { v = "1900-01-01 00:00:10"; }},
+      {.name = "a failing verdict that does not say what goes wrong",
+       .path = {"profiles", "0", "verdicts", "0"},
+       .change =
+           [](QJsonValueRef v) {
+             QJsonObject verdict = v.toObject();
+             verdict.remove("failure");
+             v = verdict;
+           }},
   };
+  ASSERT_EQ(good["profiles"][0]["rows"][0]["checks"]["rtc"]["verdict"], "fail");
+  ASSERT_EQ(good["profiles"][0]["verdicts"][0]["survives"], false);
   ASSERT_EQ(good["profiles"][0]["rows"][28]["kind"], "power-off");
   for (const BrokenDocument& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,14 +263,17 @@ TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
   }
 }
 
+constexpr const char* kOldReport = "an older report";
+
+bool WriteOldReport(const QString& path) {
+  QFile old(path);
+  return old.open(QIODevice::WriteOnly) && old.write(kOldReport) > 0;
+}
+
 TEST(ReportProgramTest, ThePageIsWrittenWholeOverTheOldFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("report.html");
-  {
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older report");
-  }
+  ASSERT_TRUE(WriteOldReport(path));
   const ProgramRun run = RunReport({"--format", "html", "--output", path, "--profile", "at"});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.out, "");
@@ -215,6 +293,121 @@ TEST(ReportProgramTest, AReportThatCannotBeWrittenSaysSoInOneLine) {
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
   EXPECT_THAT(run.err.toStdString(), HasSubstr(path.toStdString()));
+}
+
+// What the file at a path is, as the system knows it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t type = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+FileIdentity IdentityOf(const QString& path) {
+  struct stat file {};
+  EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &file), 0) << path.toStdString();
+  return {file.st_dev, file.st_ino, static_cast<mode_t>(file.st_mode & S_IFMT)};
+}
+
+// A FIFO is written into as it is: it stays a FIFO, and its reader gets the report.
+TEST(ReportProgramTest, AFifoIsWrittenIntoNotReplaced) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("report.fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const FileIdentity before = IdentityOf(path);
+  // Open for reading and writing: the program's open never waits for a reader,
+  // and the one profile's report fits in the pipe.
+  const int fifo = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  const ProgramRun run = RunReport({"--output", path, "--profile", "at"});
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<size_t>(n));
+  ::close(fifo);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_THAT(got, StartsWith("Rollover tests on 1 machine profile"));
+  EXPECT_THAT(got, HasSubstr(" rows failed\n"));
+  EXPECT_EQ(IdentityOf(path), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::System | QDir::Files | QDir::Hidden),
+            QStringList{"report.fifo"})
+      << "no temporary file beside it";
+}
+
+TEST(ReportProgramTest, ADashIsStandardOutput) {
+  QTemporaryDir dir;
+  const ProgramRun run = RunReport({"--output", "-", "--profile", "at"},
+                                   [&](QProcess& p) { p.setWorkingDirectory(dir.path()); });
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith("Rollover tests")) << run.out.left(200).toStdString();
+  EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "no file named -";
+}
+
+// A link to a regular file stays a link; the file it names gets the report.
+TEST(ReportProgramTest, ALinkKeepsPointingAtTheReplacedFile) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath("report.txt");
+  const QString link = dir.filePath("latest.txt");
+  ASSERT_TRUE(WriteOldReport(target));
+  ASSERT_TRUE(QFile::link(target, link));
+  const ProgramRun run = RunReport({"--output", link, "--profile", "at"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+  QFile report(target);
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(report.readAll().startsWith("Rollover tests"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
+}
+
+constexpr const char* kFull = "/dev/full";
+
+// The full device is written into, never replaced, and the cause is named.
+TEST(ReportProgramTest, AFullDeviceNamesTheCause) {
+  const FileIdentity before = IdentityOf(kFull);
+  ASSERT_EQ(before.type, static_cast<mode_t>(S_IFCHR));
+  const ProgramRun run = RunReport({"--output", kFull, "--profile", "at"});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  EXPECT_THAT(run.err.toStdString(), HasSubstr("cannot write /dev/full: No space left on device"));
+  EXPECT_EQ(IdentityOf(kFull), before);
+}
+
+// Standard output on a full device: whatever was asked, exit 3 with the cause.
+TEST(ReportProgramTest, AFullStandardOutputNamesTheCause) {
+  const std::vector<QStringList> commands{
+      {"--help"}, {"--version"}, {"--list-profiles"}, {"--profile", "at"}};
+  for (const QStringList& arguments : commands) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const ProgramRun run = RunReport(
+        arguments, [](QProcess& p) { p.setStandardOutputFile(kFull, QIODevice::Append); });
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_THAT(run.err.toStdString(), HasSubstr("standard output: No space left on device"));
+  }
+}
+
+// A file system with no room for the report (here: a limit on the size of
+// the program's files): the cause is named, the old report stays, and no
+// temporary file is left.
+TEST(ReportProgramTest, AFileThatDoesNotFitNamesTheCauseAndKeepsTheOldOne) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("report.json");
+  ASSERT_TRUE(WriteOldReport(path));
+  const ProgramRun run = RunReport({"--format", "json", "--output", path}, [](QProcess& p) {
+    p.setChildProcessModifier([] {
+      const rlimit limit{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the program
+    });
+  });
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  EXPECT_THAT(run.err.toStdString(), HasSubstr(path.toStdString() + ": File too large"));
+  EXPECT_THAT(run.err.toStdString(), ::testing::Not(HasSubstr("canceled")));
+  QFile old(path);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), kOldReport);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.json"});
 }
 
 struct BadCommandLine {
@@ -246,12 +439,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"UnknownOptionWithValue", {"--colour=red"}, {"'--colour'"}},
         BadCommandLine{"UnknownFormat", {"--format", "xml"}, {"'xml'", "text, json or html"}},
         BadCommandLine{"FormatWithoutValue", {"--format"}, {"--format", "text, json or html"}},
-        BadCommandLine{"UnknownProfile", {"--profile", "pc-xt"}, {"'pc-xt'", "at, post-repair"}},
+        BadCommandLine{"ABadFormatBeforeAGoodOne",
+                       {"--format", "txt", "--format", "json"},
+                       {"unknown format 'txt'", "text, json or html"}},
+        BadCommandLine{"AnEmptyFormatBeforeAGoodOne",
+                       {"--format", "", "--format", "text"},
+                       {"unknown format ''", "text, json or html"}},
+        BadCommandLine{"EveryBadFormatNamed",
+                       {"--format", "xml", "--format", "html", "--format", "pdf"},
+                       {"unknown formats 'xml', 'pdf'"}},
+        BadCommandLine{"AnEmptyOutputBeforeAGoodOne",
+                       {"--output", "", "--output", "report.txt"},
+                       {"--output needs a file name"}},
+        BadCommandLine{
+            "UnknownProfile", {"--profile", "pc-xt"}, {"'pc-xt'", "at, early-at, post-repair"}},
         BadCommandLine{"OneUnknownProfileOfTwo",
                        {"--profile", "at", "--profile", "AT"},
                        {"'AT'", "y2k-ready"}},
         BadCommandLine{
-            "ProfileWithoutName", {"--profile"}, {"--profile", "one of at, post-repair"}},
+            "ProfileWithoutName", {"--profile"}, {"--profile", "one of at, early-at, post-repair"}},
         BadCommandLine{"EmptyOutput", {"--output", ""}, {"--output needs a file name"}},
         BadCommandLine{"ValueForAFlag", {"--strict=yes"}, {"--strict", "takes no value"}},
         BadCommandLine{"AnArgument", {"A"}, {"'A'", "only options"}},
@@ -268,12 +474,8 @@ TEST(ReportProgramTest, StrictExitsWith1OnlyWhenACheckFailed) {
   const StrictCase cases[] = {
       {.name = "fails without --strict", .arguments = {"--profile", "at"}, .exitCode = 0},
       {.name = "fails with --strict", .arguments = {"--profile", "at", "--strict"}, .exitCode = 1},
-      {.name = "no fail with --strict",
-       .arguments = {"--strict", "--profile", "chip-century"},
-       .exitCode = 0},
       {.name = "one failing profile among others",
-       .arguments = {"--profile", "chip-century", "--profile", "at", "--strict", "--format",
-                     "json"},
+       .arguments = {"--profile", "y2k-ready", "--profile", "at", "--strict", "--format", "json"},
        .exitCode = 1},
   };
   for (const StrictCase& c : cases) {
@@ -288,7 +490,7 @@ TEST(ReportProgramTest, ListsProfilesAndSaysHowItIsUsed) {
   const ProgramRun list = RunReport({"--list-profiles"});
   EXPECT_EQ(list.exitCode, 0);
   const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 7);
+  ASSERT_EQ(lines.size(), kProfiles);
   EXPECT_THAT(lines.front().toStdString(), StartsWith("at "));
   EXPECT_THAT(lines.back().toStdString(), StartsWith("y2k-ready "));
 

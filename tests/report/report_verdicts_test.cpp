@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/machine_traits.h"
+#include "report/profile_verdict.h"
 #include "report/report_machines.h"
 #include "report/report_run.h"
+#include "report/rollover_runs.h"
 
 namespace kronvel::report {
 namespace {
@@ -83,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
             .check = Check::kRtc,
             .verdict = Verdict::kFail,
             .shownStart = "1900-01-01 00:00:1",
-            .reasonPart = "RTC shows 1900-01-01: the century byte is RAM and was not carried"},
+            .reasonPart =
+                "RTC shows 1900-01-01: the century 19 is plain RAM, not carried at 99 -> 00"},
         VerdictCase{.name = "AtPowerOnBiosShows1900",
                     .profile = "at",
                     .kind = TestKind::kPowerOn,
@@ -93,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .check = Check::kBios,
                     .verdict = Verdict::kFail,
                     .shownStart = "1900-01-01",
-                    .reasonPart = "the BIOS reports the century byte as stored"},
+                    .reasonPart = "INT 1Ah 04h returned it as stored"},
         VerdictCase{.name = "AtPowerOnDosPassesIntoTheCentury",
                     .profile = "at",
                     .kind = TestKind::kPowerOn,
@@ -145,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
             .check = Check::kDos,
             .verdict = Verdict::kFail,
             .shownStart = "1980-01-04",
-            .reasonPart = "DOS reset an invalid RTC date (1900-01-01) to 1980-01-04 at boot"},
+            .reasonPart = "DOS refused the BIOS's date 1900-01-01 at boot (not a DOS date) and "
+                          "started at 1980-01-04"},
         VerdictCase{.name = "AtPowerOffRtcShows1900",
                     .profile = "at",
                     .kind = TestKind::kPowerOff,
@@ -155,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .check = Check::kRtc,
                     .verdict = Verdict::kFail,
                     .shownStart = "1900-01-01 00:00:50",
-                    .reasonPart = "nor repaired at power-on"},
+                    .reasonPart = "and the power-on self test left it"},
         VerdictCase{.name = "AtLaterYearEndsPass",
                     .profile = "at",
                     .kind = TestKind::kPowerOff,
@@ -195,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                     .year2000Correction = std::nullopt,
                     .check = Check::kRtc,
                     .verdict = Verdict::kFail,
-                    .shownStart = "2095-03-15",
-                    .reasonPart = "rewrote the year 00, outside 94-99, as 95"},
+                    .shownStart = "2094-03-15",
+                    .reasonPart = "the power-on self test changed the year 00 to 94"},
         // No DOS holds a date after 2099: shown, not judged.
         VerdictCase{.name = "DosIsNotJudgedPast2099",
                     .profile = "chip-century",
@@ -206,46 +213,209 @@ INSTANTIATE_TEST_SUITE_P(
                     .year2000Correction = std::nullopt,
                     .check = Check::kDos,
                     .verdict = Verdict::kNotChecked,
-                    .shownStart = "1980-01-04",
+                    .shownStart = "2000-01-01",
                     .reasonPart = "DOS not judged: no DOS holds 2100-01-01"},
-        VerdictCase{.name = "TheChipCarriesTheCenturyTo2100",
+        // The chip loads its fixed 20 at 99 -> 00: 2100 shows 2000.
+        VerdictCase{.name = "TheChipLoadsCentury20Again",
                     .profile = "chip-century",
                     .kind = TestKind::kPowerOff,
                     .test = "2099-12-31",
                     .changeDosDate = std::nullopt,
                     .year2000Correction = std::nullopt,
                     .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "2000-01-01",
+                    .reasonPart = "the chip loaded its fixed century 20 at 99 -> 00"},
+        // A repairing BIOS at 2099: the century was already 20; nothing was set.
+        VerdictCase{.name = "PostRepairAt2099SaysTheByteWasNotCarried",
+                    .profile = "post-repair",
+                    .kind = TestKind::kPowerOff,
+                    .test = "2099-12-31",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "2000-01-01",
+                    .reasonPart = "the century 20 is plain RAM, not carried at 99 -> 00, and the "
+                                  "power-on self test left it"},
+        VerdictCase{.name = "ChipTakes2100AsLeap",
+                    .profile = "chip-century",
+                    .kind = TestKind::kPowerOff,
+                    .test = "2100-02-28",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "2100-02-29",
+                    .reasonPart = "the chip took the year 00 as leap"},
+        VerdictCase{.name = "ReadyBiosRepairs2100To2000",
+                    .profile = "y2k-ready",
+                    .kind = TestKind::kPowerOff,
+                    .test = "2100-02-28",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "2000-02-29",
+                    .reasonPart = "the power-on self test changed the century 21 to 20"},
+        // The standard fix: the BIOS returns 2000, the ports keep 1900.
+        VerdictCase{.name = "ReturnedFixBiosIsRight",
+                    .profile = "returned-fix",
+                    .kind = TestKind::kPowerOff,
+                    .test = "1999-12-31",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kBios,
                     .verdict = Verdict::kPass,
-                    .shownStart = "2100-01-01",
+                    .shownStart = "2000-01-01",
+                    .reasonPart = ""},
+        VerdictCase{.name = "ReturnedFixPortsKeep1900",
+                    .profile = "returned-fix",
+                    .kind = TestKind::kPowerOff,
+                    .test = "1999-12-31",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "1900-01-01",
+                    .reasonPart = "the century 19 is plain RAM"},
+        // The operating system repairs 1900, but not 1901.
+        VerdictCase{.name = "OsRepairsExactly1900",
+                    .profile = "os-repair",
+                    .kind = TestKind::kPowerOff,
+                    .test = "1999-12-31",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kPass,
+                    .shownStart = "2000-01-01",
+                    .reasonPart = ""},
+        VerdictCase{.name = "OsLeaves1901",
+                    .profile = "os-repair",
+                    .kind = TestKind::kPowerOff,
+                    .test = "1999-12-31 +400 d",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kDos,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "1980-01-04",
+                    .reasonPart = "DOS refused the BIOS's date 1901-02-03 at boot"},
+        VerdictCase{.name = "OsLeavesAWrongButValidYear",
+                    .profile = "os-repair",
+                    .kind = TestKind::kRetention,
+                    .test = "1993-06-15",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kDos,
+                    .verdict = Verdict::kPass,
+                    .shownStart = "1993-06-15",
+                    .reasonPart = ""},
+        VerdictCase{.name = "YearRangeRaises1993",
+                    .profile = "year-range",
+                    .kind = TestKind::kRetention,
+                    .test = "1993-06-15",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "1994-06-15",
+                    .reasonPart = "changed the year 93 to 94"},
+        VerdictCase{.name = "Revert1900LosesADateSetRight",
+                    .profile = "revert-1900",
+                    .kind = TestKind::kRetention,
+                    .test = "2000-01-01",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "1900-01-01",
+                    .reasonPart = "the power-on self test changed the century 20 to 19"},
+        // DOS before 3.3 never writes the RTC: the date set is lost at boot.
+        VerdictCase{.name = "EarlyDosNeverSetsTheRtc",
+                    .profile = "early-at",
+                    .kind = TestKind::kRetention,
+                    .test = "2000-03-15 via DOS",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kDos,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "1999-06-15",
+                    .reasonPart = "the date set through DOS (2000-03-15) never reached the RTC"},
+        VerdictCase{.name = "LaterDosSetsTheRtc",
+                    .profile = "at",
+                    .kind = TestKind::kRetention,
+                    .test = "2000-03-15 via DOS",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kPass,
+                    .shownStart = "2000-03-15",
+                    .reasonPart = ""},
+        // The century at 37h: the program's RTC row reads 32h, a checksum.
+        VerdictCase{.name = "Century37hShowsAMeaninglessCenturyAt32h",
+                    .profile = "century-37h",
+                    .kind = TestKind::kRetention,
+                    .test = "2000-01-01",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "0000-01-01",
+                    .reasonPart = "the century read at 32h is 00"},
+        VerdictCase{.name = "Century37hBiosIsRight",
+                    .profile = "century-37h",
+                    .kind = TestKind::kRetention,
+                    .test = "2000-01-01",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kBios,
+                    .verdict = Verdict::kPass,
+                    .shownStart = "2000-01-01",
                     .reasonPart = ""}),
     [](const auto& info) { return std::string{info.param.name}; });
 
-// On the machine sold as ready for 2000 every check passes, but for the one
-// date beyond its BIOS's century window: a year below 80 is taken for 20xx at
-// power-on, so 2100 comes back as 2000.
-TEST(ReportVerdictsTest, OnTheReadyMachineEveryCheckPassesButTheCenturyWindowAt2100) {
+// On the machine sold as ready for 2000 every check passes, but for the dates
+// past its chip's and its BIOS's century, and for the midnight whose report
+// another program takes before DOS: no BIOS gives it back.
+TEST(ReportVerdictsTest, OnTheReadyMachineEveryCheckPassesButPast2099AndATakenMidnight) {
   const ProfileReport& report = ReportOf("y2k-ready");
+  struct Expected {
+    TestKind kind;
+    const char* test;
+    Check check;
+    const char* code;
+  };
+  const Expected fails[] = {
+      {TestKind::kPowerOff, "2099-12-31", Check::kRtc, "chip-loaded-century-20"},
+      {TestKind::kPowerOff, "2099-12-31", Check::kBios, "chip-loaded-century-20"},
+      {TestKind::kPowerOff, "2100-02-28", Check::kRtc, "self-test-set-century"},
+      {TestKind::kPowerOff, "2100-02-28", Check::kBios, "self-test-set-century"},
+      {TestKind::kMidnight, "00h taken at midnight", Check::kDos, "dos-missed-midnight"},
+  };
   for (const ReportRow& row : report.rows) {
     SCOPED_TRACE(std::string(TestKindKey(row.kind)) + " " + row.test);
-    if (row.kind == TestKind::kPowerOff && row.test == "2099-12-31") {
-      EXPECT_EQ(row[Check::kRtc].verdict, Verdict::kFail);
-      EXPECT_THAT(row[Check::kRtc].reason,
-                  HasSubstr("the power-on self test set the century to 20 for a year below 80"));
-      EXPECT_EQ(row[Check::kDos].verdict, Verdict::kNotChecked);
-      continue;
-    }
-    EXPECT_FALSE(row.Failed());
     for (Check check : {Check::kDos, Check::kRtc, Check::kBios}) {
-      EXPECT_EQ(row[check].verdict, Verdict::kPass) << row[check].reason;
+      const CheckResult& result = row[check];
+      const auto fail = std::ranges::find_if(fails, [&](const Expected& e) {
+        return e.kind == row.kind && e.test == row.test && e.check == check;
+      });
+      if (fail != std::end(fails)) {
+        EXPECT_EQ(result.verdict, Verdict::kFail) << CheckTitle(check);
+        EXPECT_EQ(result.reasonCode, fail->code) << result.reason;
+      } else if (result.verdict != Verdict::kNotChecked) {
+        EXPECT_EQ(result.verdict, Verdict::kPass) << result.reason;
+      }
     }
   }
 }
 
 // Restore brings DOS and the RTC back to the real date and time on every
-// machine, whatever the test did to them.
-TEST(ReportVerdictsTest, RestorePassesOnEveryProfile) {
+// machine whatever the test did to them, as the program's RTC row shows it:
+// where the machine keeps no century at 32h, that row fails for that alone.
+TEST(ReportVerdictsTest, RestorePassesOnEveryProfileWithItsCenturyAt32h) {
   for (const ReportMachine& machine : AllReportMachines()) {
     const ProfileReport& report = ReportOf(machine.summary.name);
+    const bool centuryAt32h = CenturyByteOf(machine.traits.century) == rtc::kCentury;
     int restores = 0;
     for (const ReportRow& row : report.rows) {
       if (row.kind != TestKind::kPowerOn) {
@@ -253,12 +423,212 @@ TEST(ReportVerdictsTest, RestorePassesOnEveryProfile) {
         continue;
       }
       ++restores;
-      EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kPass)
-          << machine.summary.name << " " << row.test << ": " << row[Check::kRestore].reason;
+      const CheckResult& restore = row[Check::kRestore];
+      if (centuryAt32h) {
+        EXPECT_EQ(restore.verdict, Verdict::kPass)
+            << machine.summary.name << " " << row.test << ": " << restore.reason;
+      } else if (restore.verdict == Verdict::kFail) {
+        // Its 32h holds what the last writer left there, the program or the BIOS.
+        EXPECT_THAT(restore.reason, HasSubstr("the century read at 32h"));
+      }
     }
     EXPECT_EQ(restores, 28) << machine.summary.name;
   }
 }
+
+struct TopicCase {
+  const char* key;
+  bool survives;
+  std::vector<const char*> failure;  // parts of what goes wrong
+  std::vector<const char*> fix;      // parts of what the correction does
+};
+
+struct ProfileVerdictCase {
+  const char* name;
+  const char* profile;
+  std::vector<TopicCase> topics;  // in their order, every topic of the profile
+};
+
+void PrintTo(const ProfileVerdictCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProfileVerdicts : public ::testing::TestWithParam<ProfileVerdictCase> {};
+
+// The verdicts in words, worked out from the rows: the classic AT's RTC shows
+// 1900 after the change of century, on or off, and its DOS falls back to 1980
+// at the next boot; Year 2000 Correction keeps the RTC right while the program
+// runs. The ready machine gets through 2000, on or off, and the leap days.
+TEST_P(ProfileVerdicts, SayWhatTheMachineSurvivesAndWhatFixesIt) {
+  const std::vector<TopicVerdict> verdicts = VerdictsOf(ReportOf(GetParam().profile));
+  ASSERT_EQ(verdicts.size(), GetParam().topics.size());
+  for (size_t i = 0; i < verdicts.size(); ++i) {
+    const TopicVerdict& verdict = verdicts[i];
+    const TopicCase& expected = GetParam().topics[i];
+    SCOPED_TRACE(verdict.title);
+    EXPECT_EQ(verdict.key, expected.key);
+    EXPECT_EQ(verdict.survives, expected.survives);
+    EXPECT_EQ(verdict.survives, verdict.failedRows == 0);
+    EXPECT_GT(verdict.rows, 0);
+    EXPECT_THAT(VerdictText(verdict), StartsWith(expected.survives ? "survives" : "FAILS: "));
+    for (const char* part : expected.failure) EXPECT_THAT(verdict.failure, HasSubstr(part));
+    for (const char* part : expected.fix) EXPECT_THAT(verdict.fix, HasSubstr(part));
+    EXPECT_EQ(verdict.failure.empty(), expected.failure.empty()) << verdict.failure;
+    EXPECT_EQ(verdict.fix.empty(), expected.fix.empty()) << verdict.fix;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, ProfileVerdicts,
+    ::testing::Values(
+        ProfileVerdictCase{
+            .name = "ClassicAt",
+            .profile = "at",
+            .topics =
+                {{.key = "century-2000-power-on",
+                  .survives = false,
+                  .failure = {"RTC and BIOS show 1900-01-01"},
+                  .fix = {"Year 2000 Correction keeps RTC and BIOS right while the program runs"}},
+                 {.key = "century-2000-power-off",
+                  .survives = false,
+                  .failure = {"at the next boot DOS shows 1980-01-04", "RTC and BIOS 1900-01-01"},
+                  .fix = {}},
+                 {.key = "century-2100-power-off",
+                  .survives = false,
+                  .failure = {"RTC and BIOS show 2000-01-01"},
+                  .fix = {}},
+                 {.key = "leap-days", .survives = true, .failure = {}, .fix = {}},
+                 {.key = "no-leap-day-2100",
+                  .survives = false,
+                  .failure = {"RTC and BIOS show 2100-02-29"},
+                  .fix = {}},
+                 // A flag BIOS loses the second of two unread midnights.
+                 {.key = "midnights",
+                  .survives = false,
+                  .failure = {"DOS shows 1999-06-15 or 1999-06-16"},
+                  .fix = {}},
+                 // Off for 400 days from 1999-12-31: nothing repairs 1901.
+                 {.key = "other-dates",
+                  .survives = false,
+                  .failure = {"at the next boot DOS shows 1980-01-04", "RTC and BIOS 1901-02-03"},
+                  .fix = {}}}},
+        ProfileVerdictCase{
+            .name = "ReadyMachine",
+            .profile = "y2k-ready",
+            .topics =
+                {{.key = "century-2000-power-on", .survives = true, .failure = {}, .fix = {}},
+                 {.key = "century-2000-power-off", .survives = true, .failure = {}, .fix = {}},
+                 {.key = "century-2100-power-off",
+                  .survives = false,
+                  .failure = {"at the next boot RTC and BIOS show 2000-01-01"},
+                  .fix = {}},
+                 {.key = "leap-days", .survives = true, .failure = {}, .fix = {}},
+                 {.key = "no-leap-day-2100",
+                  .survives = false,
+                  .failure = {"RTC and BIOS show 2000-02-29"},
+                  .fix = {}},
+                 // A counting BIOS keeps both days; a report another program
+                 // takes is lost on every machine.
+                 {.key = "midnights",
+                  .survives = false,
+                  .failure = {"DOS shows 1999-06-15"},
+                  .fix = {}},
+                 {.key = "other-dates", .survives = true, .failure = {}, .fix = {}}}},
+        // The correction is credited only where the same test without it failed:
+        // the power-on leap days pass either way, so the failing power-off ones
+        // were not fixed by it.
+        ProfileVerdictCase{
+            .name = "YearRange",
+            .profile = "year-range",
+            .topics =
+                {{.key = "century-2000-power-on",
+                  .survives = false,
+                  .failure = {"RTC and BIOS show 1900-01-01"},
+                  .fix = {"Year 2000 Correction keeps RTC and BIOS right"}},
+                 {.key = "century-2000-power-off",
+                  .survives = false,
+                  .failure = {"at the next boot DOS, RTC and BIOS show 1994-01-01"},
+                  .fix = {}},
+                 {.key = "century-2100-power-off",
+                  .survives = false,
+                  .failure = {"RTC and BIOS show 2094-01-01"},
+                  .fix = {}},
+                 {.key = "leap-days",
+                  .survives = false,
+                  .failure = {"at the next boot DOS shows 1980-01-04", "2094-02-29"},
+                  .fix = {}},
+                 {.key = "no-leap-day-2100",
+                  .survives = false,
+                  .failure = {"RTC and BIOS show 2194-02-29"},
+                  .fix = {}},
+                 {.key = "midnights",
+                  .survives = false,
+                  .failure = {"DOS shows 1999-06-15 or 1999-06-16"},
+                  .fix = {}},
+                 {.key = "other-dates",
+                  .survives = false,
+                  .failure = {"at the next boot DOS, RTC and BIOS show 1994-02-03, 1994-06-15"},
+                  .fix = {}}}}),
+    [](const auto& info) { return std::string{info.param.name}; });
+// What DOS makes of the midnights: a flag BIOS loses the second of two unread
+// midnights, a counting one does not, a flag DOS takes one day whatever the
+// count; a report taken by another program is a day lost everywhere; the
+// window passes every report on, so DOS keeps its date.
+struct MidnightCase {
+  const char* name;
+  const char* profile;
+  std::optional<DosMidnight> dosMidnight;  // over the profile's
+  std::array<Verdict, 4> dos;  // two unread, taken, two with the window, taken by the window
+};
+
+void PrintTo(const MidnightCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MidnightRows : public ::testing::TestWithParam<MidnightCase> {};
+
+TEST_P(MidnightRows, DosKeepsItsDateOnlyWhereEveryReportReachesIt) {
+  const MidnightCase& c = GetParam();
+  ReportMachine machine = *FindReportMachine(c.profile);
+  if (c.dosMidnight) {
+    machine.config.dosMidnight = c.dosMidnight;
+    machine.traits.dosMidnight = *c.dosMidnight;
+  }
+  const std::vector<ReportRow> rows = Midnights(machine);
+  ASSERT_EQ(rows.size(), 4u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].test);
+    EXPECT_EQ(rows[i][Check::kDos].verdict, c.dos[i]) << rows[i][Check::kDos].reason;
+    if (c.dos[i] == Verdict::kFail) {
+      EXPECT_EQ(rows[i][Check::kDos].reasonCode, "dos-missed-midnight");
+    }
+    EXPECT_EQ(rows[i][Check::kRtc].verdict, Verdict::kPass) << rows[i][Check::kRtc].reason;
+    EXPECT_EQ(rows[i][Check::kBios].verdict, Verdict::kPass) << rows[i][Check::kBios].reason;
+  }
+}
+
+constexpr Verdict kP = Verdict::kPass;
+constexpr Verdict kF = Verdict::kFail;
+
+INSTANTIATE_TEST_SUITE_P(Profiles, MidnightRows,
+                         ::testing::Values(MidnightCase{.name = "FlagBiosLosesADay",
+                                                        .profile = "at",
+                                                        .dosMidnight = {},
+                                                        .dos = {kF, kF, kP, kP}},
+                                           MidnightCase{.name = "FlagBiosAndFlagDos",
+                                                        .profile = "early-at",
+                                                        .dosMidnight = {},
+                                                        .dos = {kF, kF, kP, kP}},
+                                           MidnightCase{.name = "CountingBiosKeepsBothDays",
+                                                        .profile = "counting",
+                                                        .dosMidnight = {},
+                                                        .dos = {kP, kF, kP, kP}},
+                                           MidnightCase{
+                                               .name = "FlagDosTakesOneDayWhateverTheCount",
+                                               .profile = "counting",
+                                               .dosMidnight = DosMidnight::kFlag,
+                                               .dos = {kF, kF, kP, kP}}),
+                         [](const auto& info) { return std::string{info.param.name}; });
 
 }  // namespace
 }  // namespace kronvel::report

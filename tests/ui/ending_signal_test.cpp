@@ -99,10 +99,11 @@ TEST_P(EndingSignalDuringATest, RestoresTheTestWritesTheFileAndExits128PlusN) {
 
   const auto closed = ReadCmosFile(path);
   ASSERT_TRUE(closed);
-  // The restore writes the RTC's time in whole seconds and leaves the chip's
-  // phase, so its second may lag the true time by up to a second.
+  // The restore carries the RTC's own time across the test: no second is
+  // lost to DOS's lag or the chip's phase (the margin is the host's, between
+  // the two records' clock readings).
   const auto now = std::chrono::system_clock::now();
-  EXPECT_LT(std::chrono::abs(RtcTimeAt(*closed, now) - RtcTimeAt(*origin, now)), 1s + 50ms);
+  EXPECT_LT(std::chrono::abs(RtcTimeAt(*closed, now) - RtcTimeAt(*origin, now)), 100ms);
 
   // The restart: the machine powered on from the file.
   VirtualTimeSource time;

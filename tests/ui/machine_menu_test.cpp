@@ -48,49 +48,18 @@ using Strings = std::vector<std::string>;
 
 constexpr int kDosRow = 1;
 constexpr int kRtcRow = 2;
-constexpr int kFirstSetupYear = 1980;
-constexpr const char* kTooEarly = "Date before 1980";
-
-// The emulated machine, with a setup of the kind that took no date before
-// 1980: what the window shows of a refusal does not depend on which profiles
-// refuse what.
-class FussySetup final : public MachineControl {
- public:
-  explicit FussySetup(BatteryBackedPc& machine) : machine_(machine) {}
-
-  Pc& pc() override { return machine_.pc(); }
-  const MachineTraits& traits() const override { return machine_.traits(); }
-  void ChangeProfile(const MachineProfile& profile) override { machine_.ChangeProfile(profile); }
-  void PowerOffFor(std::chrono::nanoseconds off) override { machine_.PowerOffFor(off); }
-  std::optional<std::string> SetupRefusal(std::chrono::year_month_day date) const override {
-    if (date.year() < std::chrono::year{kFirstSetupYear}) return kTooEarly;
-    return machine_.SetupRefusal(date);
-  }
-  std::optional<std::string> SetRtcBySetup(LocalSeconds when) override {
-    if (auto refusal = SetupRefusal(
-            std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(when)})) {
-      return refusal;
-    }
-    return machine_.SetRtcBySetup(when);
-  }
-  std::optional<std::string> SetToToday() override { return machine_.SetToToday(); }
-
- private:
-  BatteryBackedPc& machine_;
-};
-
 class MachineMenuTest : public ::testing::Test {
  protected:
-  MachineMenuTest() {
+  explicit MachineMenuTest(const char* profile = "at") {
     MachineConfig config;
     config.start = At(2010, 6, 15, 12, 0, 0);
+    config.profile = FindMachineProfile(profile);
     config.power.reset();  // no power manager: no warning before a test
     auto started = BatteryBackedPc::Start(time_, config, log_);
     machine_ = std::move(std::get<std::unique_ptr<BatteryBackedPc>>(started));
-    control_ = std::make_unique<FussySetup>(*machine_);
     ResetProgramState();
     host_ = std::make_unique<MainWindowHost>(
-        machine_->pc(), control_.get(), QStringList{}, [this](TForm1& window) {
+        machine_->pc(), machine_.get(), QStringList{}, [this](TForm1& window) {
           window.Timer1->SetEnabled(false);  // ticks come from the test
           ++windows_;
         });
@@ -127,7 +96,6 @@ class MachineMenuTest : public ::testing::Test {
   VirtualTimeSource time_;
   std::ostringstream log_;
   std::unique_ptr<BatteryBackedPc> machine_;
-  std::unique_ptr<FussySetup> control_;
   int windows_ = 0;
   std::unique_ptr<MainWindowHost> host_;
 };
@@ -205,13 +173,19 @@ TEST_F(MachineMenuTest, ChangingTheProfileKeepsTheClockAndAsksFirst) {
   EXPECT_EQ(RtcTime()[0], "12");
 }
 
-TEST_F(MachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
+// The early AT's setup screen put a fixed "19" before the year.
+class EarlyAtMachineMenuTest : public MachineMenuTest {
+ protected:
+  EarlyAtMachineMenuTest() : MachineMenuTest("early-at") {}
+};
+
+TEST_F(EarlyAtMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
   std::string refusal;
   bool stayedOpen = false;
   AnswerNextModal([&](QWidget* modal) {
     auto* setup = qobject_cast<TBiosSetupDialog*>(modal);
     ASSERT_NE(setup, nullptr);
-    setup->SetChosen(At(1975, 3, 1, 8, 0, 0));
+    setup->SetChosen(At(2000, 1, 1, 8, 0, 0));
     AnswerNextModal([&](QWidget* box) {
       auto* message = qobject_cast<QMessageBox*>(box);
       ASSERT_NE(message, nullptr);
@@ -220,16 +194,16 @@ TEST_F(MachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
     });
     setup->OkButton->click();
     stayedOpen = setup->isVisible();
-    setup->SetChosen(At(1985, 3, 1, 8, 0, 0));
+    setup->SetChosen(At(1999, 12, 31, 8, 0, 0));
     setup->OkButton->click();
   });
   Choose(Window().BiosSetup1);
-  EXPECT_EQ(refusal, kTooEarly);
+  EXPECT_EQ(refusal, "This setup takes no year after 1999");
   EXPECT_TRUE(stayedOpen);
   ASSERT_EQ(windows_, 2);
   Second();
-  EXPECT_EQ(Rtc(), (Strings{"01", "03", "1985"}));
-  EXPECT_EQ(Dos(), (Strings{"01", "03", "1985"}));
+  EXPECT_EQ(Rtc(), (Strings{"31", "12", "1999"}));
+  EXPECT_EQ(Dos(), (Strings{"31", "12", "1999"}));
 }
 
 TEST_F(MachineMenuTest, SetToTodayPutsTheHostsDateIntoTheRtc) {

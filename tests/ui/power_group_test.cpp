@@ -2,14 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <vector>
 
 #include "form_fixture.h"
 #include "platform/services.h"
 #include "recording_pc.h"
+#include "ui/combo_box.h"
 #include "ui/radio_button.h"
 
 namespace kronvel {
@@ -167,6 +170,43 @@ TEST_F(PowerGroupTest, AStateTheProgramDoesNotKnowLeavesTheUsersCheck) {
   form->Tick();
   EXPECT_EQ(Checks(), (std::vector<bool>{false, false, true}));
   EXPECT_THAT(written, ElementsAre(3));
+}
+
+// As on the platform the window follows, Tab enters the group at its checked
+// button and leaves it from there; Up and Down move within the group, the check
+// (and the state) going along. A new state moves the Tab stop with the check.
+TEST_F(PowerGroupTest, TabLandsOnTheCheckedButtonAndUpAndDownMoveWithinTheGroup) {
+  state = power::kStateAdv;
+  window().FormPaint();
+  form->Tick();
+  form->ShowAndPaint();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  const auto focus = [] { return QApplication::focusWidget(); };
+  const auto tabFrom = [&focus](QWidget* from, Qt::Key key = Qt::Key_Tab) {
+    from->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(focus(), key);
+    return focus();
+  };
+  EXPECT_EQ(tabFrom(window().Edit3), window().PowerAdv);
+  EXPECT_EQ(tabFrom(window().PowerAdv), window().ComboBox1);
+  EXPECT_EQ(tabFrom(window().ComboBox1, Qt::Key_Backtab), window().PowerAdv);
+
+  written.clear();
+  QTest::keyClick(focus(), Qt::Key_Up);
+  EXPECT_EQ(focus(), window().PowerStd);
+  QTest::keyClick(focus(), Qt::Key_Up);
+  EXPECT_EQ(focus(), window().PowerOff);
+  QTest::keyClick(focus(), Qt::Key_Down);
+  EXPECT_EQ(focus(), window().PowerStd);
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false}));
+  EXPECT_THAT(written, ElementsAre(power::kStateStd, power::kStateOff, power::kStateStd));
+  EXPECT_EQ(tabFrom(window().Edit3), window().PowerStd);
+
+  state = power::kStateOff;
+  form->Tick();
+  EXPECT_EQ(tabFrom(window().Edit3), window().PowerOff);
+  EXPECT_EQ(tabFrom(window().PowerOff), window().ComboBox1);
 }
 
 }  // namespace

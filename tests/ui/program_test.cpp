@@ -2,7 +2,9 @@
 // without a display, an unknown option, the machine setting and the missing
 // display, each answered before anything starts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -52,6 +54,29 @@ TEST(ProgramTest, ABadMachineSettingIsReportedInOneLineWithExitCode2) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.startsWith("KRONVEL_MACHINE")) << run.err.toStdString();
   EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+}
+
+// Only a regular file (or none yet) is the program's to replace: a FIFO, which
+// a reading open would wait on forever, or a folder is refused before
+// anything starts, and left as it was.
+TEST(ProgramTest, ACmosSettingNamingNoRegularFileIsRefusedInOneLineWithExitCode2) {
+  QTemporaryDir folder;
+  const std::string fifo = folder.filePath("fifo").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const QString& path : {QString::fromStdString(fifo), folder.path()}) {
+    SCOPED_TRACE(path.toStdString());
+    ProgramEnvironment env;
+    env->insert("KRONVEL_MACHINE", "cmos=" + path);
+    env->insert("QT_QPA_PLATFORM", "offscreen");
+    const ProgramRun run = RunProgram(*env);
+    EXPECT_EQ(run.exitCode, 2);
+    const QString line = run.err.section('\n', -2, -2);  // the framework may say things before it
+    EXPECT_EQ(run.err.count("kronvel2:"), 1) << run.err.toStdString();
+    EXPECT_TRUE(line.contains(path)) << run.err.toStdString();
+    EXPECT_TRUE(line.contains("cmos=")) << run.err.toStdString();
+  }
+  EXPECT_EQ(QDir{folder.path()}.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+            QStringList{"fifo"});
 }
 
 TEST(ProgramTest, NoDisplaySaysSoInOneLineAndHowToGetOne) {

@@ -20,6 +20,8 @@
 #include "help/help_commands.h"
 #include "help/help_engine.h"
 #include "machine_steps.h"
+#include "platform/machine_profiles.h"
+#include "platform/rtc_registers.h"
 #include "platform/services.h"
 #include "rollover_fixture.h"
 #include "ui/application_title.h"
@@ -163,7 +165,8 @@ TEST_P(RolloverTest,
 
   machine.trace().clearTrace();
   machine.Second();
-  std::vector<std::string> start = {"int 21h/2Ah", "int 21h/2Ch", "int 1Ah/05h"};
+  // The RTC's real time is read before the first write, for the restore.
+  std::vector<std::string> start = {"int 21h/2Ah", "int 21h/2Ch", "int 1Ah/02h", "int 1Ah/05h"};
   if (c.changeDos) start.push_back("int 21h/2Bh");
   start.insert(start.end(), {"int 1Ah/00h", "int 1Ah/03h"});
   // With DOS's time set, the count is sampled after each clock write, so that
@@ -213,16 +216,53 @@ TEST_P(RolloverTest,
   machine->BRes->click();
   machine.trace().clearTrace();
   machine.Second();
-  // The count is sampled once more after the date is written, so that the
-  // ticks its update waits took are not lost.
+  // The RTC's test time is read before anything is written; the count is
+  // sampled once more after the date is written, so that the ticks its update
+  // waits took are not lost.
   EXPECT_THAT(SimulationSteps(machine.trace()),
-              ElementsAre("int 1Ah/05h", "int 21h/2Bh", "int 1Ah/00h", "int 1Ah/01h", "int 21h/2Ch",
-                          "int 1Ah/03h"));
+              ElementsAre("int 1Ah/02h", "int 1Ah/05h", "int 21h/2Bh", "int 1Ah/00h", "int 1Ah/01h",
+                          "int 21h/2Ch", "int 1Ah/03h"));
   ExpectRealClocks(machine, config);
   EXPECT_THAT(RowTexts(*machine.operator->(), true, 1), ElementsAreArray(DateTexts(realDate)));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTest, RolloverTest, ::testing::ValuesIn(RolloverCases()));
+
+// On a BIOS that repairs the century when its date is read, the program's own
+// steps repair nothing: the midnight pass-on to DOS takes and puts back the
+// RTC at the ports. Only the BIOS row's read (Read Bios) repairs it, and the
+// RTC row shows that from the next tick.
+TEST(RolloverOnARepairingBios, OnlyTheBiosRowsReadRepairsTheCentury) {
+  for (const bool readBios : {false, true}) {
+    SCOPED_TRACE(readBios ? "Read Bios on" : "Read Bios off");
+    MachineConfig config = Machine(std::nullopt);
+    config.profile = FindMachineProfile("bios-repair");
+    EmulatedForm machine{config};
+    machine->FormPaint();
+    machine->ReadBios->setChecked(readBios);
+    machine->ComboBox1->SetItemIndex(0);  // 1999 -> 2000
+    machine->ComboBox2->SetItemIndex(6);
+    machine->ChangeDos->setChecked(true);
+    machine->Simulate1->trigger();
+    std::vector<std::string> rtcYears, biosYears;
+    for (int second = 0; second < 20; ++second) {
+      machine.Second();
+      if (machine->Grd2->Cells(1, 2) != "00") continue;  // before the RTC's midnight
+      rtcYears.push_back(machine->Grd1->Cells(3, 2).toStdString());
+      biosYears.push_back(machine->Grd1->Cells(3, 3).toStdString());
+    }
+    ASSERT_GE(rtcYears.size(), 5u);
+    EXPECT_EQ(machine->Grd1->Cells(3, 1), "2000") << "DOS passed its midnight";
+    if (readBios) {
+      EXPECT_EQ(rtcYears[0], "1900");
+      EXPECT_EQ(biosYears[0], "2000");
+      for (size_t tick = 1; tick < rtcYears.size(); ++tick) EXPECT_EQ(rtcYears[tick], "2000");
+    } else {
+      for (const std::string& year : rtcYears) EXPECT_EQ(year, "1900");
+      EXPECT_EQ(machine.pc().cmos(rtc::kCentury), 0x19);
+    }
+  }
+}
 
 // A test started with DOS changed, on a machine whose real time is `start`.
 class RunningTestFixture : public ::testing::Test {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace kronvel {
+
+// A date and time as the kernel's RTC driver gives and takes it: the full
+// year (the driver's own century handling included), month 1-12.
+struct RtcDateTime {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+
+  friend bool operator==(const RtcDateTime&, const RtcDateTime&) = default;
+};
+
+using LocalNanoseconds = std::chrono::local_time<std::chrono::nanoseconds>;
+
+// What the host machine needs of the computer it runs on, one operation each.
+// The real one (LinuxDevices) opens the device files; a test's fake keeps
+// them in memory, so that no test outside a virtual PC touches a real clock.
+class HostDevices {
+ public:
+  virtual ~HostDevices();
+
+  // One byte at an I/O port: one inb or outb.
+  virtual uint8_t in(uint16_t port) = 0;
+  virtual void out(uint16_t port, uint8_t value) = 0;
+
+  // The kernel's RTC driver; nullopt or false where the driver fails.
+  virtual std::optional<RtcDateTime> readRtc() = 0;
+  virtual bool setRtc(const RtcDateTime& time) = 0;
+
+  // The system clock, in local time; false where it cannot be set.
+  virtual LocalNanoseconds localNow() const = 0;
+  virtual bool setLocalNow(LocalNanoseconds time) = 0;
+  // CLOCK_MONOTONIC: time that passed, whatever the system clock was set to.
+  virtual std::chrono::nanoseconds monotonicNow() const = 0;
+
+  // Whether the kernel copies a synchronised system clock into the RTC (the
+  // 11-minute mode), so that a date written to the RTC may be overwritten.
+  virtual bool rtcKeptInStep() const = 0;
+};
+
+}  // namespace kronvel

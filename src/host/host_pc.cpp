@@ -1,0 +1,252 @@
+#include "host/host_pc.h"
+
+#include <chrono>
+
+#include "platform/bcd_digits.h"
+#include "platform/day_ticks.h"
+#include "platform/dos_validation.h"
+#include "platform/rtc_registers.h"
+#include "platform/services.h"
+
+namespace kronvel {
+namespace {
+
+using namespace std::chrono;
+
+constexpr int kYearsPerCentury = 100;
+
+// A packed BCD byte of 00 to `highest`, or -1.
+int BcdValue(uint8_t b, int highest) {
+  if ((b >> 4) > 9 || (b & 0x0F) > 9) return -1;
+  const int value = BcdDigitsValue(b);
+  return value <= highest ? value : -1;
+}
+
+// The BIOS's result convention: carry clear on success.
+void Succeed(Regs& regs) {
+  regs.carry = false;
+}
+void Fail(Regs& regs) {
+  regs.carry = true;
+}
+
+LocalNanoseconds Midnight(LocalNanoseconds t) {
+  return floor<days>(t);
+}
+
+}  // namespace
+
+HostPc::HostPc(std::unique_ptr<HostDevices> devices, bool systemClockWritable)
+    : devices_(std::move(devices)), systemClockWritable_(systemClockWritable) {}
+
+uint8_t HostPc::in(uint16_t port) {
+  if (port != kRtcDataPort) return 0xFF;
+  return devices_->in(port);
+}
+
+void HostPc::out(uint16_t port, uint8_t value) {
+  // The kernel's CMOS accesses keep NMI enabled, and so does the program's
+  // direct-port access of the usual RTC tool: a masked NMI would hide memory
+  // and bus errors on a live system.
+  if (port == kRtcIndexPort) value &= rtc::kIndexMask;
+  if (port == kRtcIndexPort || port == kRtcDataPort) devices_->out(port, value);
+}
+
+void HostPc::intr(uint8_t vector, Regs& regs) {
+  if (vector == kBiosTimeVector) return BiosService(regs);
+  if (vector == kDosVector) return DosService(regs);
+  // INT 2Fh and the rest: nothing installed, the registers come back as they
+  // went in (no power manager answers its installation check).
+}
+
+void HostPc::BiosService(Regs& regs) {
+  switch (regs.ah()) {
+    case bios::kReadTickCount:
+      return ReadTickCount(regs);
+    case bios::kSetTickCount:
+      return SetTickCount(regs);
+    case bios::kReadRtcTime:
+      return ReadRtcTime(regs);
+    case bios::kSetRtcTime:
+      return SetRtcTime(regs);
+    case bios::kReadRtcDate:
+      return ReadRtcDate(regs);
+    case bios::kSetRtcDate:
+      return SetRtcDate(regs);
+    default:
+      // The alarm (06h, 07h) would take the RTC's interrupt from the kernel's
+      // driver: not offered.
+      return Fail(regs);
+  }
+}
+
+// The system clock's time of day as the tick count. AL, the midnight report,
+// stays 0: on a PC of the era DOS learnt of a new day only from it, and the
+// clock layer hands a report it takes on to DOS; here DOS's date is the system
+// clock, which has moved on by itself, and a report handed on would set it a
+// second day ahead. The clock layer counts a midnight from the count's fall.
+void HostPc::ReadTickCount(Regs& regs) const {
+  const LocalNanoseconds now = devices_->localNow();
+  const int64_t hundredths = duration_cast<milliseconds>(now - Midnight(now)).count() / 10;
+  const uint32_t count = TicksForHundredthsOfDay(hundredths);
+  regs.cx = static_cast<uint16_t>(count >> 16);
+  regs.dx = static_cast<uint16_t>(count & 0xFFFF);
+  regs.setAl(0);
+}
+
+// Setting the count sets the system clock's time of day, the date kept: the
+// rollover test's restore puts DOS's time back this way, to within a tick. A
+// count that comes within two ticks of the true time, as CLOCK_MONOTONIC has
+// kept it since the program first moved the clock, is that true time: a
+// running system's clock is given back to the nanosecond, not rounded to a
+// tick at every test.
+void HostPc::SetTickCount(Regs& regs) {
+  const uint32_t count = (static_cast<uint32_t>(regs.cx) << 16) | regs.dx;
+  if (!systemClockWritable_) return Fail(regs);
+  const LocalNanoseconds now = devices_->localNow();
+  const LocalNanoseconds set = Midnight(now) + milliseconds{HundredthsOfDayForTicks(count) * 10};
+  constexpr auto kTwoTicks = milliseconds{110};
+  if (trueClock_) {
+    const LocalNanoseconds truth{devices_->monotonicNow() + *trueClock_};
+    if (abs(set - truth) < kTwoTicks) {
+      if (!devices_->setLocalNow(truth)) return Fail(regs);
+      trueClock_.reset();  // back on the true time, which it keeps by itself
+      return Succeed(regs);
+    }
+  }
+  if (!SetSystemClock(set)) return Fail(regs);
+  Succeed(regs);
+}
+
+bool HostPc::SetSystemClock(LocalNanoseconds time) {
+  const nanoseconds offset = devices_->localNow().time_since_epoch() - devices_->monotonicNow();
+  if (!devices_->setLocalNow(time)) return false;
+  if (!trueClock_) trueClock_ = offset;
+  return true;
+}
+
+// The RTC services in the BIOS's BCD, from and to the kernel's driver; its
+// reading carries the century it keeps (the ACPI century byte, or its own
+// rule without one).
+void HostPc::ReadRtcTime(Regs& regs) {
+  const auto rtc = devices_->readRtc();
+  if (!rtc) return Fail(regs);
+  regs.setCh(ToPackedBcd(rtc->hour));
+  regs.setCl(ToPackedBcd(rtc->minute));
+  regs.setDh(ToPackedBcd(rtc->second));
+  regs.setDl(bios::kStandardTime);
+  Succeed(regs);
+}
+
+void HostPc::SetRtcTime(Regs& regs) {
+  auto rtc = devices_->readRtc();
+  const int hour = BcdValue(regs.ch(), 23), minute = BcdValue(regs.cl(), 59);
+  const int second = BcdValue(regs.dh(), 59);
+  if (!rtc || hour < 0 || minute < 0 || second < 0) return Fail(regs);
+  rtc->hour = hour;
+  rtc->minute = minute;
+  rtc->second = second;
+  if (!devices_->setRtc(*rtc)) return Fail(regs);
+  Succeed(regs);
+}
+
+void HostPc::ReadRtcDate(Regs& regs) {
+  const auto rtc = devices_->readRtc();
+  if (!rtc) return Fail(regs);
+  regs.setCh(ToPackedBcd(rtc->year / kYearsPerCentury));
+  regs.setCl(ToPackedBcd(rtc->year % kYearsPerCentury));
+  regs.setDh(ToPackedBcd(rtc->month));
+  regs.setDl(ToPackedBcd(rtc->day));
+  Succeed(regs);
+}
+
+// The driver checks the date itself and refuses one that does not exist.
+void HostPc::SetRtcDate(Regs& regs) {
+  auto rtc = devices_->readRtc();
+  const int century = BcdValue(regs.ch(), 99), year = BcdValue(regs.cl(), 99);
+  const int month = BcdValue(regs.dh(), 12), day = BcdValue(regs.dl(), 31);
+  if (!rtc || century < 0 || year < 0 || month < 1 || day < 1) return Fail(regs);
+  rtc->year = century * kYearsPerCentury + year;
+  rtc->month = month;
+  rtc->day = day;
+  // The century first: a chip that takes the byte into its count checks the
+  // date it holds against it, and 29 February needs the right century.
+  SetCenturyByte(regs.ch());
+  if (!devices_->setRtc(*rtc)) return Fail(regs);
+  Succeed(regs);
+}
+
+// The BIOS's function 05h writes CH into the century byte. The kernel's driver
+// writes one only where the ACPI tables name it (QEMU's PC names none, nor do
+// many real ones) and else keeps its own rule (a year below 70 is 20xx), so
+// the chip may be left counting in another century than the date set. Written
+// as the driver writes the clock, with updates held (SET), so that a chip
+// that carries the century takes it into its count; only when it differs, as
+// each hold restarts the chip's second.
+void HostPc::SetCenturyByte(uint8_t century) {
+  devices_->out(kRtcIndexPort, rtc::kCentury);
+  if (devices_->in(kRtcDataPort) == century) return;
+  devices_->out(kRtcIndexPort, rtc::kRegB);
+  const uint8_t regB = devices_->in(kRtcDataPort);
+  devices_->out(kRtcDataPort, regB | rtc::kRegBSet);
+  devices_->out(kRtcIndexPort, rtc::kCentury);
+  devices_->out(kRtcDataPort, century);
+  devices_->out(kRtcIndexPort, rtc::kRegB);
+  devices_->out(kRtcDataPort, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
+}
+
+void HostPc::DosService(Regs& regs) {
+  switch (regs.ah()) {
+    case dos::kGetDate:
+      return GetDate(regs);
+    case dos::kSetDate:
+      return SetDate(regs);
+    case dos::kGetTime:
+      return GetTime(regs);
+    case dos::kSetTime:
+      return SetTime(regs);
+    default:
+      return;
+  }
+}
+
+void HostPc::GetDate(Regs& regs) const {
+  const local_days today = floor<days>(devices_->localNow());
+  const year_month_day ymd{today};
+  regs.cx = static_cast<uint16_t>(static_cast<int>(ymd.year()));
+  regs.setDh(static_cast<uint8_t>(static_cast<unsigned>(ymd.month())));
+  regs.setDl(static_cast<uint8_t>(static_cast<unsigned>(ymd.day())));
+  regs.setAl(static_cast<uint8_t>(weekday{today}.c_encoding()));  // 0 = Sunday
+}
+
+// DOS's own checks first, then the system clock's permission: the time of
+// day is kept.
+void HostPc::SetDate(Regs& regs) {
+  if (!IsValidDosDate(regs.cx, regs.dh(), regs.dl()) || !systemClockWritable_) {
+    return regs.setAl(dos::kRejected);
+  }
+  const LocalNanoseconds now = devices_->localNow();
+  const local_days date{year{regs.cx} / month{regs.dh()} / day{regs.dl()}};
+  regs.setAl(SetSystemClock(date + (now - Midnight(now))) ? dos::kAccepted : dos::kRejected);
+}
+
+void HostPc::GetTime(Regs& regs) const {
+  const LocalNanoseconds now = devices_->localNow();
+  const auto time = hh_mm_ss{duration_cast<milliseconds>(now - Midnight(now))};
+  regs.setCh(static_cast<uint8_t>(time.hours().count()));
+  regs.setCl(static_cast<uint8_t>(time.minutes().count()));
+  regs.setDh(static_cast<uint8_t>(time.seconds().count()));
+  regs.setDl(static_cast<uint8_t>(time.subseconds().count() / 10));
+}
+
+void HostPc::SetTime(Regs& regs) {
+  if (!IsValidDosTime(regs.ch(), regs.cl(), regs.dh(), regs.dl()) || !systemClockWritable_) {
+    return regs.setAl(dos::kRejected);
+  }
+  const LocalNanoseconds now = devices_->localNow();
+  const auto time =
+      hours{regs.ch()} + minutes{regs.cl()} + seconds{regs.dh()} + milliseconds{regs.dl() * 10};
+  regs.setAl(SetSystemClock(Midnight(now) + time) ? dos::kAccepted : dos::kRejected);
+}
+
+}  // namespace kronvel

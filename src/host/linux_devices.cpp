@@ -1,0 +1,216 @@
+#include "host/linux_devices.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#if defined(__linux__)
+#include <linux/rtc.h>
+#include <sys/ioctl.h>
+#include <sys/timex.h>
+#endif
+
+namespace kronvel {
+namespace {
+
+using namespace std::chrono;
+
+const std::string kPrefix = "KRONVEL_MACHINE: machine=host: ";
+// Bits of the capability sets in /proc/self/status (linux/capability.h).
+constexpr int kCapSysRawio = 17;
+constexpr int kCapSysTime = 25;
+
+std::string ProgramPath() {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string{"the program"} : path.string();
+}
+
+std::string HowToGrant(std::string_view capabilities) {
+  return "run it as root (sudo), or grant it with: sudo setcap " + std::string{capabilities} +
+         "+ep " + ProgramPath();
+}
+
+// The effective capability set as /proc/self/status shows it; nullopt when it
+// cannot be read.
+std::optional<uint64_t> EffectiveCapabilities(const std::string& status) {
+  std::ifstream file(status);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind("CapEff:", 0) != 0) continue;
+    try {
+      return std::stoull(line.substr(7), nullptr, 16);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+bool HasCapability(const std::string& status, int capability) {
+  const auto caps = EffectiveCapabilities(status);
+  return caps && ((*caps >> capability) & 1) != 0;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+
+class LinuxDevices final : public HostDevices {
+ public:
+  LinuxDevices(Fd port, Fd rtc) : port_(std::move(port)), rtc_(std::move(rtc)) {}
+
+  // The file offset is the port number: one byte is one inb or outb. A failed
+  // access reads as an empty bus.
+  uint8_t in(uint16_t port) override {
+    uint8_t value = 0xFF;
+    if (::pread(port_.get(), &value, 1, port) != 1) return 0xFF;
+    return value;
+  }
+  void out(uint16_t port, uint8_t value) override {
+    [[maybe_unused]] const ssize_t written = ::pwrite(port_.get(), &value, 1, port);
+  }
+
+  std::optional<RtcDateTime> readRtc() override {
+    rtc_time t{};
+    if (::ioctl(rtc_.get(), RTC_RD_TIME, &t) != 0) return std::nullopt;
+    return RtcDateTime{.year = t.tm_year + 1900,
+                       .month = t.tm_mon + 1,
+                       .day = t.tm_mday,
+                       .hour = t.tm_hour,
+                       .minute = t.tm_min,
+                       .second = t.tm_sec};
+  }
+  bool setRtc(const RtcDateTime& time) override {
+    rtc_time t{};
+    t.tm_year = time.year - 1900;
+    t.tm_mon = time.month - 1;
+    t.tm_mday = time.day;
+    t.tm_hour = time.hour;
+    t.tm_min = time.minute;
+    t.tm_sec = time.second;
+    t.tm_isdst = -1;
+    return ::ioctl(rtc_.get(), RTC_SET_TIME, &t) == 0;
+  }
+
+  LocalNanoseconds localNow() const override {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return LocalNanoseconds{seconds{now.tv_sec + local.tm_gmtoff} + nanoseconds{now.tv_nsec}};
+  }
+  bool setLocalNow(LocalNanoseconds time) override {
+    const auto whole = floor<seconds>(time);
+    const year_month_day ymd{floor<days>(whole)};
+    const hh_mm_ss hms{whole - floor<days>(whole)};
+    std::tm local{};
+    local.tm_year = static_cast<int>(ymd.year()) - 1900;
+    local.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
+    local.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    local.tm_hour = static_cast<int>(hms.hours().count());
+    local.tm_min = static_cast<int>(hms.minutes().count());
+    local.tm_sec = static_cast<int>(hms.seconds().count());
+    local.tm_isdst = -1;  // the time zone's rule for that day
+    const std::time_t utc = std::mktime(&local);
+    if (utc == static_cast<std::time_t>(-1)) return false;
+    const timespec set{.tv_sec = utc, .tv_nsec = static_cast<long>((time - whole).count())};
+    return ::clock_settime(CLOCK_REALTIME, &set) == 0;
+  }
+
+  std::chrono::nanoseconds monotonicNow() const override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return seconds{now.tv_sec} + nanoseconds{now.tv_nsec};
+  }
+
+  // Read only: no mode bits set, nothing changed.
+  bool rtcKeptInStep() const override {
+    timex status{};
+    status.modes = 0;
+    return ::adjtimex(&status) >= 0 && (status.status & STA_UNSYNC) == 0;
+  }
+
+ private:
+  Fd port_;
+  Fd rtc_;
+};
+
+std::string OpenError(const std::string& path, int error, std::string_view needs,
+                      std::string_view capabilities) {
+  if (error == EBUSY) {
+    return kPrefix + path + " is busy: another program has it open, and the kernel lets one " +
+           "program at a time have it (end that program, or the other Kronvel)";
+  }
+  if (error == ENOENT || error == ENXIO || error == ENODEV) {
+    return kPrefix + path + " does not exist: this kernel offers no " + std::string{needs} +
+           " (or /dev is not mounted)";
+  }
+  std::string message = kPrefix + "cannot open " + path + ": " + std::strerror(error) +
+                        "; it needs " + std::string{needs} + ": ";
+  return message + HowToGrant(capabilities);
+}
+
+#endif
+
+}  // namespace
+
+std::variant<std::unique_ptr<HostDevices>, HostRefused> OpenLinuxDevices(
+    bool systemClockWritable, const LinuxDevicePaths& paths) {
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+  // Checked before anything is opened: a start that cannot set the system
+  // clock as asked changes nothing.
+  if (systemClockWritable && !HasCapability(paths.status, kCapSysTime)) {
+    return HostRefused{kPrefix +
+                       std::string{"system-clock=writable needs CAP_SYS_TIME to set the system "
+                                   "clock: "} +
+                       HowToGrant("cap_sys_time,cap_sys_rawio,cap_dac_override")};
+  }
+  Fd port{::open(paths.port.c_str(), O_RDWR | O_CLOEXEC)};
+  if (port.get() < 0) {
+    const int error = errno;
+    if (error == EPERM || (error == EACCES && !HasCapability(paths.status, kCapSysRawio))) {
+      return HostRefused{kPrefix + "cannot open " + paths.port + ": " + std::strerror(error) +
+                         "; the RTC's ports need CAP_SYS_RAWIO and read/write access to " +
+                         paths.port + ": " + HowToGrant("cap_sys_rawio,cap_dac_override")};
+    }
+    return HostRefused{OpenError(paths.port, error, "the I/O port device (CONFIG_DEVPORT)",
+                                 "cap_sys_rawio,cap_dac_override")};
+  }
+  Fd rtc{::open(paths.rtc.c_str(), O_RDWR | O_CLOEXEC)};
+  if (rtc.get() < 0) {
+    return HostRefused{OpenError(paths.rtc, errno, "read/write access to the RTC device",
+                                 "cap_sys_rawio,cap_dac_override")};
+  }
+  return std::make_unique<LinuxDevices>(std::move(port), std::move(rtc));
+#else
+  (void)systemClockWritable;
+  (void)paths;
+  return HostRefused{kPrefix +
+                     "this computer is not an x86 PC running Linux: it has no RTC at ports "
+                     "70h/71h to test"};
+#endif
+}
+
+}  // namespace kronvel

@@ -1,0 +1,155 @@
+// kronvel-report's side of the host machine: the option, and the computer
+// named in every format beside rows that were not run.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <string>
+#include <variant>
+
+#include "report/profile_verdict.h"
+#include "report/report_formats.h"
+#include "report/report_machines.h"
+#include "report/report_options.h"
+#include "report/rollover_runs.h"
+
+namespace kronvel::report {
+namespace {
+
+struct OptionRow {
+  QStringList arguments;
+  bool host;
+  const char* error;  // empty: accepted
+};
+
+TEST(HostReportOptions, TakeTheMachineAndRefuseProfilesBesideTheHost) {
+  const OptionRow rows[] = {
+      {.arguments = {}, .host = false, .error = ""},
+      {.arguments = {"--machine", "emulated"}, .host = false, .error = ""},
+      {.arguments = {"--machine", "host", "--format", "json"}, .host = true, .error = ""},
+      {.arguments = {"--machine", "pc"},
+       .host = false,
+       .error = "--machine takes emulated or host"},
+      {.arguments = {"--machine", "host", "--profile", "at"},
+       .host = false,
+       .error = "not taken with --machine host"},
+  };
+  for (const OptionRow& row : rows) {
+    const auto parsed = ParseReportOptions(row.arguments);
+    const std::string what = row.arguments.join(' ').toStdString();
+    if (*row.error == '\0') {
+      ASSERT_TRUE(std::holds_alternative<ReportOptions>(parsed)) << what;
+      EXPECT_EQ(std::get<ReportOptions>(parsed).host, row.host) << what;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << what;
+      EXPECT_NE(std::get<OptionError>(parsed).message.find(row.error), std::string::npos)
+          << std::get<OptionError>(parsed).message;
+    }
+  }
+}
+
+// A report as the host's: its computer named, a power-on row run, and rows
+// not run, one of which is the only row of its question.
+Report HostShapedReport(const char* name) {
+  const ClockReading kNewYear = ClockReading::Of(LocalInstant{
+      std::chrono::local_days{std::chrono::year{2000} / 1 / 1} + std::chrono::seconds{10}});
+  ReportRow ran;
+  ran.kind = TestKind::kPowerOn;
+  ran.test = "1999->2000";
+  ran.changeDosDate = false;
+  ran.year2000Correction = false;
+  for (CheckResult& check : ran.checks) {
+    check = {.verdict = Verdict::kPass,
+             .shown = "2000-01-01 00:00:10",
+             .expected = "2000-01-01 00:00:10",
+             .reason = {},
+             .reasonCode = {},
+             .shownAt = kNewYear,
+             .expectedAt = kNewYear,
+             .toHundredths = false,
+             .parts = {}};
+  }
+  ReportRow dosDate = ran;
+  dosDate.changeDosDate = true;
+  dosDate = NotRunRow(dosDate, "not run: a read-only system clock", "system-clock-read-only");
+  ReportRow off;
+  off.kind = TestKind::kPowerOff;
+  off.test = "1999-12-31";
+  off = NotRunRow(off, "not run on the host: a reason", "not-run-on-host");
+  return {.machineStart = ClockReading::Of(
+              LocalInstant{std::chrono::local_days{std::chrono::year{2026} / 6 / 15}}),
+          .machine = name,
+          .profiles = {{.profile = {.name = "host", .description = name, .traits = {}},
+                        .rows = {ran, dosDate, off}}}};
+}
+
+TEST(HostReportFormats, NameTheComputerAndSayWhyARowWasNotRun) {
+  constexpr const char* kName = "ACME Model 5, BIOS A07";
+  const Report report = HostShapedReport(kName);
+  EXPECT_FALSE(report.AnyFail());
+  const ReportSettings settings{.programVersion = "2.0",
+                                .machine = "host",
+                                .profiles = {},
+                                .failuresOnly = false,
+                                .strict = false};
+  for (const std::string& text :
+       {TextReport(report, settings), JsonReport(report, settings), HtmlReport(report, settings)}) {
+    EXPECT_NE(text.find(kName), std::string::npos) << text.substr(0, 300);
+    EXPECT_NE(text.find("not run on the host: a reason"), std::string::npos) << text;
+    EXPECT_EQ(text.find("virtual time"), std::string::npos) << text.substr(0, 300);
+  }
+  EXPECT_NE(TextReport(report, settings).find("on real time"), std::string::npos);
+  EXPECT_NE(HtmlReport(report, settings).find("on real time"), std::string::npos);
+
+  const QJsonObject json = QJsonDocument::fromJson(JsonReport(report, settings).c_str()).object();
+  EXPECT_EQ(json["machine"].toString(), kName);
+  EXPECT_EQ(json["settings"]["machine"].toString(), "host");
+  const QJsonArray rows = json["profiles"][0]["rows"].toArray();
+  EXPECT_FALSE(rows[0].toObject().contains("notRun"));
+  EXPECT_TRUE(rows[1]["notRun"].toBool());
+  EXPECT_EQ(rows[2]["checks"]["dos"]["reasonCode"].toString(), "not-run-on-host");
+}
+
+// Rows not run answer no question: the question with a run row beside them
+// is answered by it alone, the one with none is "not run", and neither fails.
+TEST(HostReportVerdicts, CountRowsNotRunAsNeitherPassNorFail) {
+  const std::vector<TopicVerdict> verdicts = VerdictsOf(HostShapedReport("ACME").profiles[0]);
+  ASSERT_EQ(verdicts.size(), 2u);
+  EXPECT_EQ(verdicts[0].key, "century-2000-power-on");
+  EXPECT_TRUE(verdicts[0].survives);
+  EXPECT_EQ(verdicts[0].rows, 1);
+  EXPECT_EQ(verdicts[0].notRunRows, 1);
+  EXPECT_EQ(VerdictText(verdicts[0]), "survives; 1 row not run here");
+  EXPECT_EQ(verdicts[1].key, "other-dates");
+  EXPECT_EQ(verdicts[1].rows, 0);
+  EXPECT_EQ(verdicts[1].failedRows, 0);
+  EXPECT_EQ(verdicts[1].notRunRows, 1);
+  EXPECT_EQ(VerdictText(verdicts[1]), "not run on the host: a reason");
+}
+
+// Without a writable system clock the rows with Change DOS Date on are not
+// run, and say why; the others run as ever.
+TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadOnly) {
+  const ReportMachine machine = AllReportMachines().front();
+  WindowSession session(machine.config);
+  ASSERT_TRUE(session.ShowAndPaint());
+  const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
+  const auto rows =
+      PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits), false);
+  ASSERT_EQ(rows.size(), 28u);
+  for (const ReportRow& row : rows) {
+    if (*row.changeDosDate) {
+      EXPECT_EQ(row[Check::kDos].verdict, Verdict::kNotChecked) << row.test;
+      EXPECT_EQ(row[Check::kDos].reasonCode, "system-clock-read-only") << row.test;
+      EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kNotChecked) << row.test;
+      EXPECT_TRUE(row.notRun) << row.test;
+    } else {
+      EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kPass) << row.test;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kronvel::report

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <variant>
+
+#include "host/host_pc.h"
+#include "host/linux_devices.h"
+
+namespace kronvel::testing {
+
+// The virtual PC's own RTC and system clock; fails the test where it cannot
+// be opened.
+inline std::unique_ptr<HostPc> OpenRealHost(bool writable) {
+  auto opened = OpenLinuxDevices(writable);
+  if (const auto* refused = std::get_if<HostRefused>(&opened)) {
+    ADD_FAILURE() << refused->message;
+    return nullptr;
+  }
+  return std::make_unique<HostPc>(std::move(std::get<std::unique_ptr<HostDevices>>(opened)),
+                                  writable);
+}
+
+}  // namespace kronvel::testing
