@@ -201,7 +201,9 @@ bool HostPc::PutSystemTimeOnRtc() {
       return false;
     }
     devices_->sleepFor(release - devices_->localNow());
-    while (devices_->localNow() < release) {
+    // Bounded by the monotonic clock, should the system clock be stepped back.
+    const auto giveUp = devices_->monotonicNow() + kHalfSecond;
+    while (devices_->localNow() < release && devices_->monotonicNow() < giveUp) {
     }
     devices_->out(kRtcIndexPort, rtc::kRegA);
     devices_->out(kRtcDataPort, regA);
