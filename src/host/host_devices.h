@@ -41,6 +41,8 @@ class HostDevices {
   virtual bool setLocalNow(LocalNanoseconds time) = 0;
   // CLOCK_MONOTONIC: time that passed, whatever the system clock was set to.
   virtual std::chrono::nanoseconds monotonicNow() const = 0;
+  // Lets `time` pass (nanosleep).
+  virtual void sleepFor(std::chrono::nanoseconds time) = 0;
 
   // Whether the kernel copies a synchronised system clock into the RTC (the
   // 11-minute mode), so that a date written to the RTC may be overwritten.

@@ -34,6 +34,22 @@ LocalNanoseconds Midnight(LocalNanoseconds t) {
   return floor<days>(t);
 }
 
+RtcDateTime RtcFields(local_seconds t) {
+  const year_month_day ymd{floor<days>(t)};
+  const hh_mm_ss hms{t - floor<days>(t)};
+  return {.year = static_cast<int>(ymd.year()),
+          .month = static_cast<int>(static_cast<unsigned>(ymd.month())),
+          .day = static_cast<int>(static_cast<unsigned>(ymd.day())),
+          .hour = static_cast<int>(hms.hours().count()),
+          .minute = static_cast<int>(hms.minutes().count()),
+          .second = static_cast<int>(hms.seconds().count())};
+}
+
+local_seconds RtcInstant(const RtcDateTime& t) {
+  return local_days{year{t.year} / t.month / t.day} + hours{t.hour} + minutes{t.minute} +
+         seconds{t.second};
+}
+
 }  // namespace
 
 HostPc::HostPc(std::unique_ptr<HostDevices> devices, bool systemClockWritable)
@@ -146,8 +162,54 @@ void HostPc::SetRtcTime(Regs& regs) {
   rtc->hour = hour;
   rtc->minute = minute;
   rtc->second = second;
+  // A time within a couple of seconds of the system clock is the true time
+  // (the restore's): the chip is given the system clock's own, in phase.
+  constexpr auto kTrueTimeReach = seconds{2};
+  if (abs(RtcInstant(*rtc) - devices_->localNow()) < kTrueTimeReach && PutSystemTimeOnRtc()) {
+    return Succeed(regs);
+  }
   if (!devices_->setRtc(*rtc)) return Fail(regs);
   Succeed(regs);
+}
+
+// The system clock's time on the RTC to within a few milliseconds, as a
+// precise clock setter puts it: the chip's divider held in reset, the whole
+// second written, and the divider let go at that second's half, since the
+// chip's first update comes half a second after the release. A write alone
+// would keep the chip's old phase, up to a second off the system clock's (or,
+// on chipsets whose driver restarts the divider, half a second ahead), and a
+// stall between reading the system clock and writing would write a stale
+// second. A release that came late, as when the CPU was taken away just
+// before it, is done again.
+bool HostPc::PutSystemTimeOnRtc() {
+  constexpr auto kHalfSecond = milliseconds{500};
+  constexpr auto kLeadTime = milliseconds{50};  // for the writes before the release
+  constexpr auto kLateRelease = milliseconds{20};
+  constexpr int kAttempts = 3;
+  devices_->out(kRtcIndexPort, rtc::kRegA);
+  const uint8_t regA = devices_->in(kRtcDataPort) & ~rtc::kRegAUpdateInProgress;
+  bool inPhase = false;
+  for (int attempt = 0; attempt < kAttempts && !inPhase; ++attempt) {
+    const LocalNanoseconds now = devices_->localNow();
+    LocalNanoseconds release = floor<seconds>(now) + kHalfSecond;
+    if (release - now < kLeadTime) release += seconds{1};
+    devices_->out(kRtcIndexPort, rtc::kRegA);
+    devices_->out(kRtcDataPort, regA | rtc::kRegADividerReset);
+    if (!devices_->setRtc(RtcFields(floor<seconds>(release)))) {
+      devices_->out(kRtcIndexPort, rtc::kRegA);
+      devices_->out(kRtcDataPort, regA);
+      return false;
+    }
+    devices_->sleepFor(release - devices_->localNow());
+    // Bounded by the monotonic clock, should the system clock be stepped back.
+    const auto giveUp = devices_->monotonicNow() + kHalfSecond;
+    while (devices_->localNow() < release && devices_->monotonicNow() < giveUp) {
+    }
+    devices_->out(kRtcIndexPort, rtc::kRegA);
+    devices_->out(kRtcDataPort, regA);
+    inPhase = devices_->localNow() - release < kLateRelease;
+  }
+  return true;
 }
 
 void HostPc::ReadRtcDate(Regs& regs) {

@@ -50,6 +50,7 @@ class HostPc final : public Pc {
   void SetRtcDate(Regs& regs);
 
   void SetCenturyByte(uint8_t century);
+  bool PutSystemTimeOnRtc();
   bool SetSystemClock(LocalNanoseconds time);
 
   void GetDate(Regs& regs) const;

@@ -145,6 +145,14 @@ class LinuxDevices final : public HostDevices {
     return seconds{now.tv_sec} + nanoseconds{now.tv_nsec};
   }
 
+  void sleepFor(std::chrono::nanoseconds time) override {
+    if (time <= nanoseconds::zero()) return;
+    const auto whole = floor<seconds>(time);
+    const timespec wait{.tv_sec = whole.count(),
+                        .tv_nsec = static_cast<long>((time - whole).count())};
+    ::nanosleep(&wait, nullptr);
+  }
+
   // Read only: no mode bits set, nothing changed.
   bool rtcKeptInStep() const override {
     timex status{};

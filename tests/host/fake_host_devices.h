@@ -31,6 +31,7 @@ class FakeHostDevices final : public HostDevices {
   LocalNanoseconds localNow() const override;
   bool setLocalNow(LocalNanoseconds time) override;
   std::chrono::nanoseconds monotonicNow() const override { return time_.now(); }
+  void sleepFor(std::chrono::nanoseconds time) override { time_.advance(time); }
   bool rtcKeptInStep() const override { return keptInStep; }
 
   // Faults and facts a test sets.

@@ -8,6 +8,7 @@
 #include "clock/power_manager.h"
 #include "fake_host_devices.h"
 #include "host/host_pc.h"
+#include "platform/bcd_digits.h"
 #include "platform/rtc_registers.h"
 #include "platform/services.h"
 #include "platform/time_source.h"
@@ -84,6 +85,42 @@ TEST(HostBios, SetsTheRtcThroughTheDriverKeepingTheOtherHalf) {
   EXPECT_EQ(
       *rtc,
       (RtcDateTime{.year = 2000, .month = 2, .day = 29, .hour = 12, .minute = 34, .second = 56}));
+}
+
+// The restore's time of day, read before a stall and so a second stale, on a
+// chip whose updates come at a phase of their own: the RTC takes the system
+// clock's time, its updates at the system clock's whole seconds.
+TEST(HostBios, PutsATimeNearTheSystemClocksOnTheRtcInTheClocksPhase) {
+  for (const auto chipPhase : {0ms, 300ms, 700ms, 999ms}) {
+    HostOnFake host;
+    EmulatedPc& chip = host.devices->chip();
+    chip.out(kRtcIndexPort, rtc::kRegA);
+    const uint8_t regA = chip.in(kRtcDataPort);
+    chip.out(kRtcDataPort, regA | rtc::kRegADividerReset);
+    host.time.advance(chipPhase);
+    chip.out(kRtcDataPort, regA);
+    host.time.advance(250ms);
+    const auto stale = floor<seconds>(host.devices->localNow()) - seconds{1};
+    const hh_mm_ss hms{stale - floor<days>(stale)};
+    Regs time;
+    time.setCh(ToPackedBcd(static_cast<int>(hms.hours().count())));
+    time.setCl(ToPackedBcd(static_cast<int>(hms.minutes().count())));
+    time.setDh(ToPackedBcd(static_cast<int>(hms.seconds().count())));
+    EXPECT_FALSE(host.Call(kBiosTimeVector, bios::kSetRtcTime, time).carry);
+    const auto shown = host.devices->readRtc();
+    ASSERT_TRUE(shown);
+    // Step to the chip's next update and compare there.
+    auto now = shown;
+    while (now == shown) {
+      host.time.advance(1ms);
+      now = host.devices->readRtc();
+    }
+    const LocalNanoseconds rtc = local_days{year{now->year} / now->month / now->day} +
+                                 hours{now->hour} + minutes{now->minute} + seconds{now->second};
+    const auto late = host.devices->localNow() - rtc;
+    EXPECT_GE(late, 0ms) << chipPhase.count();
+    EXPECT_LT(late, 5ms) << chipPhase.count();
+  }
 }
 
 struct RefusedSet {

@@ -34,10 +34,19 @@ LocalNanoseconds RtcNow(HostPc& host) {
          minutes{rtc->minute} + seconds{rtc->second};
 }
 
-// The RTC shows whole seconds from a phase of its own: it may be up to a
-// second behind the system clock, never ahead.
+// The RTC shows the system clock's whole seconds: up to a second behind it,
+// never ahead. The system clock is read between two readings of the RTC that
+// agree, so that a stall of the virtual CPU between the reads cannot pass for
+// a late RTC.
 void ExpectRtcOnTheTrueTime(HostPc& host, const std::string& what) {
-  const auto late = host.devices().localNow() - RtcNow(host);
+  constexpr int kAttempts = 5;
+  nanoseconds late{};
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const auto before = RtcNow(host);
+    const auto now = host.devices().localNow();
+    late = now - before;
+    if (RtcNow(host) == before) break;
+  }
   EXPECT_GE(late, -50ms) << what;
   EXPECT_LT(late, 1s + 50ms) << what;
 }
