@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ending_signals.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "no_display_guard.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program: its help and version, the machine from KRONVEL_MACHINE (the
 // emulated one on real time, powered on from its CMOS file, or the computer
 // itself), then the help file name, the main window, the About box and the

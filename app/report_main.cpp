@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kronvel-report: the rollover tests over the emulated PC's machine profiles,
 // run in-process on virtual time through the program's own window on the
 // offscreen platform (or, with --machine host, on this computer's own RTC on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replaces the global allocation functions of the benchmark binary with ones
 // that count, and otherwise behave as the standard ones.
 #include "allocation_counter.h"

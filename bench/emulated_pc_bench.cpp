@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the emulated PC and the clock layer cost: catching up after a day of
 // machine time, the clock reads of one display refresh on virtual and on real
 // time, and the RTC's update-in-progress wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tick on the host machine, inside the virtual PC that scripts/vm-test
 // boots: the clock layer's part on the real chip and driver (each port access
 // and driver read a system call), and the whole tick of the main window,

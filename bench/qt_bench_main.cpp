@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmarks' entry when the window code is built: an application object
 // on the offscreen platform, in the program's widget style, around the run.
 #include <benchmark/benchmark.h>

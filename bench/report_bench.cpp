@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kronvel-report's work, as the program does it: every test of one profile,
 // each kind of test on its own (with the time per row), the whole report, and
 // each format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two rare steps of a tick: the start of a rollover test (the DOS date and
 // time saved, the test date and time written, the accumulator re-based) and its
 // restore (the real date and time put back from the accumulated ticks).

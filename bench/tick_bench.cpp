@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One whole tick of the main window on the emulated PC, beside the reference
 // that no clock work can go below: a bare handler writing the same 18 cells and
 // the count into a plain QTableWidget and QLineEdit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CMOS file is outside input: any bytes are a record or a named fault,
 // never a crash. A record read back writes the same record, and a machine
 // powers on from it after any time off and answers as a PC does.

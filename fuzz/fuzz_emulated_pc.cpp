@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC run by a little program: the fuzz input is a power-on setting
 // followed by steps, each a port access, a software interrupt with arbitrary
 // registers, a step of time, a fault switched on or off, a power cycle, or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A help file is outside input: whatever bytes it holds, the engine must parse
 // it or refuse it with a line number, and what it accepts must be usable as the
 // viewer uses it (every topic titled, every link of the file resolvable).

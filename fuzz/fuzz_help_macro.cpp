@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help macros come from help files, outside input: the parser must refuse
 // everything but a jump, and a jump it accepts may name no directory.
 #include <QString>

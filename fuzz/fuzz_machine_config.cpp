@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KRONVEL_MACHINE is outside input: any text gives a machine within the
 // settings' ranges or one line that names what is wrong.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target for a bounded time from its seed corpus.
 #   fuzz/run.sh BUILD_DIR [SECONDS_EACH]
 # New inputs go to BUILD_DIR/corpus/, crashes to BUILD_DIR/crashes/; the seeds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for the program's start-up, memory and idle cost: a bare Qt
 // Widgets window of the main window's client size and look, with no clocks,
 // whose 1000 ms timer writes 18 cells.

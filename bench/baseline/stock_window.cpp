@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second yardstick for the program's start-up, memory and idle cost: the
 // main window's controls with their names' sizes, places, captions, menu, font
 // and palette, built from stock Qt widgets only, with no clock code. Its

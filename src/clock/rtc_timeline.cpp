@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clock/rtc_timeline.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/help_engine.h"
 
 namespace kronvel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/help_file_locator.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <QHash>
 #include <QSet>
 #include <QStringList>

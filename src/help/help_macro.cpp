@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/help_macro.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/help_viewer_accessible.h"
 
 #include <QAccessible>

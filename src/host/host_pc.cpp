@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/host_pc.h"
 
 #include <chrono>

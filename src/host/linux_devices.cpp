@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/linux_devices.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/battery_backed_pc.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/bios_setup.h"
 
 namespace kronvel {

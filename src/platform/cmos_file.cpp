@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/cmos_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/cmos_record.h"
 
 #include <array>

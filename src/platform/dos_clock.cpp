@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dos_clock.h"
 
 #include "platform/bcd_digits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/emulated_pc.h"
 
 #include <algorithm>

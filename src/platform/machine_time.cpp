@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/machine_time.h"
 
 namespace kronvel {

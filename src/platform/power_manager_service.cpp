@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/power_manager_service.h"
 
 #include <array>

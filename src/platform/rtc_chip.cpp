@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/rtc_chip.h"
 
 #include <algorithm>

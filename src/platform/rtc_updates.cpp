@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/rtc_updates.h"
 
 #include <algorithm>

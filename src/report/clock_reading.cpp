@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/clock_reading.h"
 
 #include <cstdio>

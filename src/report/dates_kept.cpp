@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The date kept over a power cycle.
 #include <chrono>
 

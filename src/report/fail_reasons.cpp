@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/fail_reasons.h"
 
 #include <chrono>

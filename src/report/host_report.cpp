@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/host_report.h"
 
 #include <utility>

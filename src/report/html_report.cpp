@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report as one self-contained page: no script, no external resource, and
 // markup that is also well-formed XML, so that an XML reader can check it.
 #include <QRegularExpression>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report as one JSON document; its schema is docs/report.schema.json.
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/judge.h"
 
 #include "platform/dos_validation.h"

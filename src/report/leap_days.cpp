@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Leap days set through DOS and the BIOS, and a 29 February that does not exist.
 #include <chrono>
 

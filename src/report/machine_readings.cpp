@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/machine_readings.h"
 
 #include "clock/clock_readers.h"

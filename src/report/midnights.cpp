@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Midnights that DOS hears of late or never: the machine running over two
 // midnights with nobody asking DOS, and a program taking INT 1Ah 00h's report
 // at midnight, each on the bare machine and with the program's window running.

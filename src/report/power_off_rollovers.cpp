@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Power-off rollovers: the machine switched off over a critical midnight.
 #include <array>
 #include <chrono>

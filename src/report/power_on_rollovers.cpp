@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Power-on rollovers through the program's own window.
 #include <stdexcept>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A row's reasons, each said once for the clocks it concerns.
 #include <map>
 

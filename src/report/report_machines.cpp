@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/report_machines.h"
 
 #include "platform/machine_profiles.h"

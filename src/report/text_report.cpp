@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report as an aligned text table and its summary.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/window_session.h"
 
 #include <QAction>

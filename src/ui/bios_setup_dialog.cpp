@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/bios_setup_dialog.h"
 
 #include <QDateTimeEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The once-a-second refresh of the clock grids and the CMOS readings count.
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/conversion_error.h"
 
 namespace kronvel {

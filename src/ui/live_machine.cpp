@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/live_machine.h"
 
 #include <QCheckBox>

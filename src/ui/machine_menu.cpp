@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Machine menu: the machine's profile, a power-off for a while, the BIOS's
 // setup and the host's date. Each item that powers the machine on again ends
 // the window, as switching a PC off ends the programs on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/main_window_host.h"
 
 #include <QMetaObject>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's controls as laid out at 96 dpi: names, places, captions,
 // hints and initial states.
 #include <QAction>

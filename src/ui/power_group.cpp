@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The power manager's group: installation and look at paint, state at every tick.
 #include <QGroupBox>
 #include <QLabel>

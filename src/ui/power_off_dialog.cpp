@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/power_off_dialog.h"
 
 #include <QButtonGroup>

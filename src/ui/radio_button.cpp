@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/radio_button.h"
 
 #include <QPainter>

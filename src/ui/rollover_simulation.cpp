@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rollover test: requests from the buttons and the menu, the start and the
 // restore that the next tick carries out, the restore at closing, and the
 // test's steps of every paint.

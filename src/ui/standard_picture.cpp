@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/standard_picture.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Command lines: only the single upper-case "A" starts minimised with the
 // correction on; anything else, however odd, is a normal start.
 #include <gtest/gtest.h>

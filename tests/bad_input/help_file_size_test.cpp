@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help files at the reader's size limit: a file of many topics, contexts and
 // links must parse in time linear in its size, since the viewer opens it on the
 // one thread that also keeps the clocks running.

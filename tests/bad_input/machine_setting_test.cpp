@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KRONVEL_MACHINE values that are odd rather than plainly wrong: each gives its
 // one-line error or the machine it names.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts typed into the selectors' edit fields, or set there through the
 // accessibility interface, are never a choice: the start takes only a selected
 // list item, and such a text ends the start request in the error box, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clock/bcd.h"
 
 #include <gtest/gtest.h>

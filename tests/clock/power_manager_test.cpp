@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clock/power_manager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clock/rtc_access.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The RTC's real time carried across a test by the updates the chip counted,
 // against DOS's date and time: the day it falls on when one of the two has
 // passed midnight and the other not, and the cases where DOS's time is taken.

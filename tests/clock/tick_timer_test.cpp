@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "clock/tick_timer.h"
 
 #include <gtest/gtest.h>

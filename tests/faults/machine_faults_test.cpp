@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on a troubled machine, each fault set as KRONVEL_MACHINE sets
 // it: what the window shows, and that a rollover test still ends with the
 // clocks back where they belong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program sets the clock, or holds the program up, while a rollover
 // test runs with Change DOS Date off: the restore must still bring the date and
 // time back to the true ones. A clock set by someone else cannot be told from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's help handlers, driven through its controls with a recording
 // help engine: which keys ask for help, which topics, and the About box.
 #include <gmock/gmock.h>

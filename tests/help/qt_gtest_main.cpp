@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GoogleTest entry for tests that need a QApplication. Without a display the
 // tests run on the offscreen platform, also when CTest lists them at build time.
 #include <gtest/gtest.h>

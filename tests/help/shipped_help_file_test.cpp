@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help file the program ships: it must read cleanly and answer every request
 // the program sends, and the build must have put it beside the program.
 #include <gtest/gtest.h>

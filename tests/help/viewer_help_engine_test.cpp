@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/viewer_help_engine.h"
 
 #include <gtest/gtest.h>

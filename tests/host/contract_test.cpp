@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contract on the machines of the normal build: the emulated PC, and the
 // host machine over a fake computer with its system clock writable and not.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fake_host_devices.h"
 
 #include "platform/bcd_digits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // machine=host and system-clock in KRONVEL_MACHINE: what they set, and the
 // keys refused beside them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host machine's services over a fake computer: what reaches the chip,
 // the driver and the system clock, and what is refused.
 #include <gtest/gtest.h>

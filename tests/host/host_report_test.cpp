@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kronvel-report's side of the host machine: the option, and the computer
 // named in every format beside rows that were not run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real computer's devices, refused before anything is opened or written:
 // the paths point at a scratch folder, never at the computer's own files.
 #include <gtest/gtest.h>

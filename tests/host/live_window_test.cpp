@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on the host machine over a fake computer: what it refuses and
 // warns of before a test writes to a live system, and a test put back.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contract of any Pc the clock layer runs on: the same table-driven tests
 // against the emulated PC, the host machine over fakes and, inside a virtual
 // PC, the host machine on a real chip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's clock layer against the emulated machine: what it writes
 // through one path comes back through the others.
 #include <gtest/gtest.h>

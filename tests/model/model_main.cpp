@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GoogleTest entry for the model test: one QApplication on the offscreen
 // platform. The platform's notes on window features it lacks would bury a
 // failure's report among thousands of sequences, so they are dropped.

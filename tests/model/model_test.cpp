@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program on the emulated PC, driven by seeded random sequences of
 // user actions and ticks on virtual time. A failure names its seed; run
 //   KRONVEL_MODEL_SEED=<seed> tests/model/model_tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults the model test found, each replayed as the sequence that showed it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "true_clock.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks a built package the way a user meets it: unpacks it into a scratch
 # root (dpkg -x, nothing installed on this machine), validates its desktop
 # entry, AppStream metainfo, manual pages and the package itself (and the

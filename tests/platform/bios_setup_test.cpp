@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS setup screen's rules: the dates some machines' setup would not take.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interrupt 1Ah: the tick count and its midnight report, and the RTC functions.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CMOS file on disk: kept whole by atomic replacement, held by one program,
 // bad files moved aside and never overwritten, failed writes reported once,
 // and the program's machine powering on from it.

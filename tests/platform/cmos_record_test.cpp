@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CMOS file's bytes: a record read back as written, and every kind of
 // bytes that must not be trusted.
 #include "platform/cmos_record.h"

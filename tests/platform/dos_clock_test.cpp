@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interrupt 21h functions 2Ah-2Dh: the DOS date kept by DOS, its time of day
 // kept in the BIOS tick count, midnight learnt only from the BIOS's report, and
 // the validation of the set functions.

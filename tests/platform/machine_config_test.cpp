@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KRONVEL_MACHINE: the settings of the emulated machine, and their errors.
 #include "platform/machine_config.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a user does to the machine itself, on its CMOS file and virtual time:
 // every power-on goes the way of a program start, from the CMOS as it stands.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page documents every key that KRONVEL_MACHINE takes, and no key
 // that it does not: the parser's own list of known keys is the reference.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine switched off and on: the RTC counting on its battery by the
 // chip's own rules, then the start-up of a PC of its era on every profile (the
 // POST rule, the tick count from the RTC, the DOS boot rule).

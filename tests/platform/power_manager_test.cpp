@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interrupt 2Fh, AX = 5400h / 5401h: the power manager installed or not.
 #include <gtest/gtest.h>
 

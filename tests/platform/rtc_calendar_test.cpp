@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chip's own calendar, seen through the ports: rollovers, leap days, the
 // century byte, and skips of any length.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Daylight saving (register B's DSE): the spring and autumn changes, the spring
 // Sunday that the chip's model gives, and a year with DSE off.
 #include <gtest/gtest.h>

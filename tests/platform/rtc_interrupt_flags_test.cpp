@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register C as a program polls it: the update-ended, alarm and periodic flags,
 // IRQF and the IRQ8 line, read-and-clear, and SET clearing UIE.
 #include <gtest/gtest.h>

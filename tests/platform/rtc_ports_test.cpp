@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index and data ports: the latch that keeps the register selected last,
 // the NMI bit, read-only registers, the CMOS RAM, and which register each
 // firmware service leaves selected.

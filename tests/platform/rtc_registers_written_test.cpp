@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registers as a program writes them: the data modes of register B, the
 // 12-hour form, the SET bit, and bytes that hold no valid value.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update cycle as a program sees it: the update-in-progress flag, the time
 // base of register A, and the chip's faults.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text table, the JSON document and the web page of a real report: the
 // table's columns line up and no line is too long, the document carries each
 // row's values as the model has them, and the page is well-formed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kronvel-report as started from the command line: its JSON against the
 // schema in docs/report.schema.json, the files it writes and the ones it only
 // writes into, --strict, and the table of bad options, each refused in one line.

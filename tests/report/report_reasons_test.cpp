@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reasons of the report's fails say only what the row's readings show:
 // every date, century and year they name was read or written in that row,
 // and each reason's key holds for the readings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report's verdicts on the classic AT and on the machine on which every
 // clock is right, run in-process as the program runs them.
 #include <gmock/gmock.h>

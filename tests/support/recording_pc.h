@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // RecordingPc: a scripted machine for tests of code that talks to `Pc`.

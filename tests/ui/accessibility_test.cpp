@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive technology finds in the main window: the grids as tables with
 // their texts, and the controls with their names and actions.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small adapters that give Qt the window framework's behaviours.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every caption of the main window, the About box and the power-manager
 // warning fits its control at the layout's size, in the font the control
 // draws it with and in the style the program runs with: measured with the font

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The once-a-second refresh on the scripted machine: the order of its machine
 // steps, the cell texts, the CMOS readings count, the century correction and
 // the Read Bios rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program on its CMOS file, as a real process: killed at any instant
 // it restarts with the RTC where it should be; a second program on the same
 // file is refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on the emulated PC across the change of century.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGTERM, SIGINT and SIGHUP during a rollover test: the whole program, run in
 // a child process, closes as from its window (the test restored, the CMOS file
 // written) and exits with 128 + the signal's number; the restart shows the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which window events run the form's paint, and what the paint prepares.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which keys and menu items of the main window ask for help, and for which
 // topic; the About item shows the one About box.
 #include <gmock/gmock.h>

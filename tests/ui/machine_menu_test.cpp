@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Machine menu, through the window on virtual time: a change of profile,
 // the power-off rollover, the BIOS setup refusing and taking a date, Set to
 // Today; each item found and pressed over the accessibility interface too, and

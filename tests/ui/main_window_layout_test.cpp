@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every control of the main window's layout: name, kind, place, caption, hint,
 // initial state and tab order, and the menu.
 #include <gmock/gmock.h>

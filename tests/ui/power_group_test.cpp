@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The power manager's group at paint, at every tick and on the user's clicks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as started from the command line: its help and version with or
 // without a display, an unknown option, the machine setting and the missing
 // display, each answered before anything starts.

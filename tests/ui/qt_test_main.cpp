@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GoogleTest entry for the window tests: one QApplication for all of them, on
 // the offscreen platform unless a platform is chosen, also when CTest lists the
 // tests at build time.

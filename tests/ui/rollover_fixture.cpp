@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rollover_fixture.h"
 
 #include <QApplication>

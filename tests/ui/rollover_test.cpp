@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rollover test on the emulated PC with virtual time: the start's writes,
 // the clocks passing midnight, the restore, closing during a test, the states
 // and the warning, and the three errors that end a start.

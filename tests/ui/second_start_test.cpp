@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second start on the same CMOS file while the program runs: the running
 // window comes to the front, restored and active, and the second process
 // exits 0 saying so. Both use a runtime folder of the test's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program over many sessions on one CMOS file, on virtual time: each one
 // powers on from the file, runs a rollover test through the window and puts
 // the real time back, and closes. The RTC must come back each time where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window creation: the arguments, the centring, the timer and the reference
 // value of the CMOS readings count.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tracing_pc.h"
 
 namespace kronvel::testing {

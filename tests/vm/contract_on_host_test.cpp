@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contract on this virtual PC's own chip, driver and system clock.
 #include <chrono>
 #include <thread>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program on this virtual PC's RTC, in child processes: ended by a
 // signal during a test, started without port access, started a second time,
 // and the report run to its end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual PC's test programs: they set the RTC and the system clock of
 // the machine they run on, so they refuse to run anywhere else.
 #include <gtest/gtest.h>

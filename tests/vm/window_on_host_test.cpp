@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's window on this virtual PC's own RTC, used as a user would:
 // every rollover test with and without Year 2000 Correction, then Restore; and
 // Change DOS Date refused while the system clock is read-only.
