@@ -3,7 +3,11 @@
 // without a display, an unknown option, the machine setting and the missing
 // display, each answered before anything starts.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
 
 #include <QDir>
 #include <QProcess>
@@ -80,8 +84,16 @@ TEST(ProgramTest, ACmosSettingNamingNoRegularFileIsRefusedInOneLineWithExitCode2
             QStringList{"fifo"});
 }
 
+// A display number no X server on this machine answers to.
+std::string AbsentDisplay() {
+  int number = 97;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  return ":" + std::to_string(number);
+}
+
 TEST(ProgramTest, NoDisplaySaysSoInOneLineAndHowToGetOne) {
-  for (const char* display : {"", ":97"}) {
+  const std::string absent = AbsentDisplay();
+  for (const char* display : {"", absent.c_str()}) {
     ProgramEnvironment env;
     env->remove("QT_QPA_PLATFORM");
     env->remove("WAYLAND_DISPLAY");
