@@ -173,7 +173,7 @@ std::string OpenError(const std::string& path, int error, std::string_view needs
            "program at a time have it (end that program, or the other Kronvel)";
   }
   if (error == ENOENT || error == ENXIO || error == ENODEV) {
-    return kPrefix + path + " does not exist: this kernel offers no " + std::string{needs} +
+    return kPrefix + path + " does not exist: the kernel must offer " + std::string{needs} +
            " (or /dev is not mounted)";
   }
   std::string message = kPrefix + "cannot open " + path + ": " + std::strerror(error) +
