@@ -36,9 +36,11 @@ class FakeHostDevices final : public HostDevices {
   bool rtcKeptInStep() const override { return keptInStep; }
 
   // Faults and facts a test sets.
-  bool driverFails = false;   // every RTC ioctl fails
-  bool clockSettable = true;  // clock_settime is allowed
-  bool keptInStep = false;    // the 11-minute mode is on
+  bool driverFails = false;  // every RTC ioctl fails
+  // Whether setLocalNow succeeds, as clock_settime would with CAP_SYS_TIME;
+  // the fake only moves its own base, never the computer's clock.
+  bool clockSettable = true;
+  bool keptInStep = false;  // the 11-minute mode is on
   // The ACPI tables name the century byte: the driver reads and writes it.
   // Without (QEMU's PC, many real ones) the driver leaves it alone and takes
   // a two-digit year below 70 as 20xx.

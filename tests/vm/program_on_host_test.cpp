@@ -2,6 +2,12 @@
 // The whole program on this virtual PC's RTC, in child processes: ended by a
 // signal during a test, started without port access, started a second time,
 // and the report run to its end.
+//
+// These tests open /dev/port and set the RTC and the system clock of the
+// machine they run on. They are built into host_vm_tests only, which ctest
+// never runs: scripts/vm-test boots it inside QEMU, and its main
+// (vm_main.cpp) refuses to start unless the kernel command line carries the
+// virtual PC's marker (inside_vm.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -40,6 +46,7 @@ using namespace std::chrono_literals;
 
 // The RTC at its ports (the chip carries the century here): the kernel lets
 // one program at a time have the RTC device, and the program under test has it.
+// The virtual PC's /dev/port: this file runs nowhere else (see above).
 LocalNanoseconds RtcNow() {
   const int fd = ::open("/dev/port", O_RDWR | O_CLOEXEC);
   if (fd < 0) return {};
@@ -161,6 +168,7 @@ TEST(HostProgram, AStartWithoutPortAccessIsRefusedWithItsMessage) {
   ::close(err[0]);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2) << message;
+  // The refusal names the device it could not open; nothing opened it.
   EXPECT_NE(message.find("/dev/port"), std::string::npos) << message;
   EXPECT_NE(message.find("CAP_SYS_RAWIO"), std::string::npos) << message;
   EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
