@@ -143,6 +143,8 @@ void TForm1::CreateMachineMenu() {
 void TForm1::UpdateMachineMenu() {
   if (!Machine1) return;
   const bool offered = !SimActive && !StartPending && !RestorePending;
+  if (machineMenuOffered_ == offered) return;
+  machineMenuOffered_ = offered;
   for (QAction* item : {Profile1->menuAction(), PowerOffFor1, BiosSetup1, SetToToday1}) {
     item->setEnabled(offered);
   }

@@ -180,6 +180,9 @@ class TForm1 : public QMainWindow {
   QStringList arguments_;
   MachineControl* machine_ = nullptr;
   QActionGroup* profileGroup_ = nullptr;
+  // Whether the Machine menu's items were last offered: the tick sets them
+  // only when that changes.
+  std::optional<bool> machineMenuOffered_;
   bool firstPaintDone_ = false;
   std::optional<LiveMachine> live_;
 };
