@@ -10,18 +10,18 @@
 #include <memory>
 #include <variant>
 
+#include "emulated/machine_config.h"
 #include "ending_signals.h"
 #include "host/dmi_name.h"
 #include "host/host_pc.h"
 #include "host/linux_devices.h"
-#include "platform/machine_config.h"
-#include "platform/time_source.h"
-#include "report/host_report.h"
-#include "report/report_formats.h"
-#include "report/report_machines.h"
+#include "pc/time_source.h"
+#include "report/formats/report_formats.h"
+#include "report/formats/report_output.h"
 #include "report/report_options.h"
-#include "report/report_output.h"
-#include "report/report_run.h"
+#include "report/runs/host_report.h"
+#include "report/runs/report_machines.h"
+#include "report/runs/report_run.h"
 #include "ui/main_window.h"
 
 namespace {

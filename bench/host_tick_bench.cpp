@@ -19,7 +19,7 @@
 #include "host/host_pc.h"
 #include "host/linux_devices.h"
 #include "inside_vm.h"
-#include "platform/rtc_registers.h"
+#include "pc/rtc_registers.h"
 #include "ui/event_timer.h"
 #include "ui/main_window.h"
 

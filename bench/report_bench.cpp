@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "report/report_formats.h"
-#include "report/report_machines.h"
-#include "report/report_run.h"
-#include "report/rollover_runs.h"
+#include "report/formats/report_formats.h"
+#include "report/runs/report_machines.h"
+#include "report/runs/report_run.h"
+#include "report/runs/rollover_runs.h"
 
 namespace kronvel::report {
 namespace {

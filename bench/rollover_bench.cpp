@@ -9,9 +9,9 @@
 #include <chrono>
 #include <variant>
 
-#include "platform/emulated_pc.h"
-#include "platform/machine_config.h"
-#include "platform/time_source.h"
+#include "emulated/emulated_pc.h"
+#include "emulated/machine_config.h"
+#include "pc/time_source.h"
 #include "ui/event_timer.h"
 #include "ui/main_window.h"
 #include "ui/rollover_simulation.h"

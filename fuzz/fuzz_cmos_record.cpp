@@ -9,11 +9,11 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/cmos_record.h"
-#include "platform/emulated_pc.h"
-#include "platform/machine_config.h"
-#include "platform/services.h"
-#include "platform/time_source.h"
+#include "emulated/cmos/cmos_record.h"
+#include "emulated/emulated_pc.h"
+#include "emulated/machine_config.h"
+#include "pc/services.h"
+#include "pc/time_source.h"
 
 #include "require.h"
 

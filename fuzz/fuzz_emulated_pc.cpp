@@ -21,12 +21,12 @@
 #include "clock/rtc_access.h"
 #include "clock/service_call.h"
 #include "clock/tick_timer.h"
-#include "platform/emulated_pc.h"
-#include "platform/machine_config.h"
-#include "platform/machine_profiles.h"
-#include "platform/rtc_registers.h"
-#include "platform/services.h"
-#include "platform/time_source.h"
+#include "emulated/emulated_pc.h"
+#include "emulated/machine_config.h"
+#include "emulated/machine_profiles.h"
+#include "pc/rtc_registers.h"
+#include "pc/services.h"
+#include "pc/time_source.h"
 
 #include "require.h"
 

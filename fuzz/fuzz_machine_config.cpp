@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/machine_config.h"
+#include "emulated/machine_config.h"
 
 #include "require.h"
 

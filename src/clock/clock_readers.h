@@ -2,7 +2,7 @@
 #pragma once
 
 #include "clock/clock_types.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace kronvel {
 

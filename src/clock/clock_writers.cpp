@@ -3,7 +3,7 @@
 
 #include "clock/bcd.h"
 #include "clock/service_call.h"
-#include "platform/services.h"
+#include "pc/services.h"
 
 namespace kronvel {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "clock/clock_types.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace kronvel {
 

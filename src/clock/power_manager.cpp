@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "clock/power_manager.h"
 
-#include "platform/services.h"
+#include "pc/services.h"
 
 namespace kronvel {
 

@@ -2,7 +2,7 @@
 #include "clock/rtc_access.h"
 
 #include "clock/bcd.h"
-#include "platform/rtc_registers.h"
+#include "pc/rtc_registers.h"
 
 namespace kronvel {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace kronvel {
 

@@ -6,7 +6,7 @@
 #include "clock/bcd.h"
 #include "clock/calendar.h"
 #include "clock/service_call.h"
-#include "platform/services.h"
+#include "pc/services.h"
 
 namespace kronvel {
 namespace {

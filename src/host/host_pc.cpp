@@ -3,11 +3,11 @@
 
 #include <chrono>
 
-#include "platform/bcd_digits.h"
-#include "platform/day_ticks.h"
-#include "platform/dos_validation.h"
-#include "platform/rtc_registers.h"
-#include "platform/services.h"
+#include "pc/bcd_digits.h"
+#include "pc/day_ticks.h"
+#include "pc/dos_validation.h"
+#include "pc/rtc_registers.h"
+#include "pc/services.h"
 
 namespace kronvel {
 namespace {

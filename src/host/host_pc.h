@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "host/host_devices.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace kronvel {
 

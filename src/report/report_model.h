@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/start_up_record.h"
-#include "report/clock_reading.h"
+#include "emulated/start_up_record.h"
+#include "report/verdicts/clock_reading.h"
 
 namespace kronvel::report {
 

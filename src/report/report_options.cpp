@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "report/report_machines.h"
+#include "report/runs/report_machines.h"
 
 namespace kronvel::report {
 namespace {

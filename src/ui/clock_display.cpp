@@ -5,7 +5,7 @@
 
 #include "clock/clock_readers.h"
 #include "clock/rtc_access.h"
-#include "platform/rtc_registers.h"
+#include "pc/rtc_registers.h"
 #include "ui/cell_text.h"
 #include "ui/century_correction.h"
 #include "ui/main_window.h"

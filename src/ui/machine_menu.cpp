@@ -11,9 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "platform/machine_config.h"
-#include "platform/machine_control.h"
-#include "platform/machine_profiles.h"
+#include "emulated/machine_config.h"
+#include "emulated/machine_control.h"
+#include "emulated/machine_profiles.h"
 #include "ui/bios_setup_dialog.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"

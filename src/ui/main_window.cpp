@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "clock/rtc_access.h"
-#include "platform/rtc_registers.h"
+#include "pc/rtc_registers.h"
 #include "ui/about_box.h"
 #include "ui/classic_screen.h"
 #include "ui/event_timer.h"

@@ -13,7 +13,7 @@
 
 #include "clock/clock_types.h"
 #include "clock/tick_timer.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "ui/live_machine.h"
 #include "ui/rollover_tests.h"
 

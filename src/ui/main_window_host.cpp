@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <utility>
 
-#include "platform/machine_control.h"
+#include "emulated/machine_control.h"
 
 namespace kronvel {
 

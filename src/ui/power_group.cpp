@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "clock/power_manager.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "ui/main_window.h"
 #include "ui/radio_button.h"
 

@@ -13,7 +13,7 @@
 #include "clock/clock_readers.h"
 #include "clock/clock_writers.h"
 #include "clock/rtc_timeline.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "ui/combo_box.h"
 #include "ui/confirm_dialog.h"
 #include "ui/conversion_error.h"

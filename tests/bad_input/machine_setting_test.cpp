@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/machine_config.h"
+#include "emulated/machine_config.h"
 
 namespace kronvel {
 namespace {

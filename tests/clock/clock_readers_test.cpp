@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "clock_printers.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "recording_pc.h"
 #include "service_script.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/rtc_registers.h"
+#include "pc/rtc_registers.h"
 #include "recording_pc.h"
 
 namespace kronvel {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/regs.h"
+#include "pc/regs.h"
 #include "recording_pc.h"
 
 namespace kronvel {

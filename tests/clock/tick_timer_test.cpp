@@ -12,7 +12,7 @@
 #include "clock/bcd.h"
 #include "clock/clock_types.h"
 #include "clock_printers.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "recording_pc.h"
 #include "service_script.h"
 

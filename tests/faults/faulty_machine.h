@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstdint>
 
+#include "emulated/emulated_pc.h"
 #include "form_fixture.h"
-#include "platform/emulated_pc.h"
-#include "platform/rtc_registers.h"
-#include "platform/time_source.h"
+#include "pc/rtc_registers.h"
+#include "pc/time_source.h"
 #include "true_clock.h"
 
 namespace kronvel::testing {

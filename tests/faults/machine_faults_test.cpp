@@ -13,10 +13,10 @@
 #include <QTest>
 #include <variant>
 
+#include "emulated/machine_config.h"
 #include "faulty_machine.h"
 #include "modal_script.h"
-#include "platform/machine_config.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "ui/main_window.h"
 #include "ui/radio_button.h"
 #include "ui/string_grid.h"

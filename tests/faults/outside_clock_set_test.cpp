@@ -15,7 +15,7 @@
 #include "clock/clock_writers.h"
 #include "clock/service_call.h"
 #include "faulty_machine.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "ui/main_window.h"
 
 namespace kronvel {

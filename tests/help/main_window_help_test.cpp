@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/emulated_pc.h"
+#include "emulated/emulated_pc.h"
 #include "recording_help_engine.h"
 #include "ui/about_box.h"
 #include "ui/help_requests.h"

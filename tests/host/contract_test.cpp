@@ -6,12 +6,12 @@
 #include <variant>
 #include <vector>
 
+#include "emulated/emulated_pc.h"
+#include "emulated/machine_config.h"
 #include "fake_host_devices.h"
 #include "host/host_pc.h"
+#include "pc/time_source.h"
 #include "pc_contract.h"
-#include "platform/emulated_pc.h"
-#include "platform/machine_config.h"
-#include "platform/time_source.h"
 
 namespace kronvel::testing {
 namespace {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "fake_host_devices.h"
 
-#include "platform/bcd_digits.h"
-#include "platform/pc.h"
-#include "platform/rtc_registers.h"
+#include "pc/bcd_digits.h"
+#include "pc/pc.h"
+#include "pc/rtc_registers.h"
 
 namespace kronvel::testing {
 namespace {

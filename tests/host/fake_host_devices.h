@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "emulated/emulated_pc.h"
+#include "emulated/machine_config.h"
 #include "host/host_devices.h"
-#include "platform/emulated_pc.h"
-#include "platform/machine_config.h"
-#include "platform/time_source.h"
+#include "pc/time_source.h"
 
 namespace kronvel::testing {
 

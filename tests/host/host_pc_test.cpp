@@ -9,10 +9,10 @@
 #include "clock/power_manager.h"
 #include "fake_host_devices.h"
 #include "host/host_pc.h"
-#include "platform/bcd_digits.h"
-#include "platform/rtc_registers.h"
-#include "platform/services.h"
-#include "platform/time_source.h"
+#include "pc/bcd_digits.h"
+#include "pc/rtc_registers.h"
+#include "pc/services.h"
+#include "pc/time_source.h"
 
 namespace kronvel::testing {
 namespace {

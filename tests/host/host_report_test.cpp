@@ -10,11 +10,11 @@
 #include <string>
 #include <variant>
 
-#include "report/profile_verdict.h"
-#include "report/report_formats.h"
-#include "report/report_machines.h"
+#include "report/formats/report_formats.h"
 #include "report/report_options.h"
-#include "report/rollover_runs.h"
+#include "report/runs/report_machines.h"
+#include "report/runs/rollover_runs.h"
+#include "report/verdicts/profile_verdict.h"
 
 namespace kronvel::report {
 namespace {

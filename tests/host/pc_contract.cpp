@@ -15,8 +15,8 @@
 #include "clock/clock_writers.h"
 #include "clock/rtc_access.h"
 #include "clock/tick_timer.h"
-#include "platform/rtc_registers.h"
-#include "platform/services.h"
+#include "pc/rtc_registers.h"
+#include "pc/services.h"
 
 namespace kronvel {
 

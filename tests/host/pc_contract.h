@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace kronvel::testing {
 

@@ -13,10 +13,10 @@
 #include "clock/clock_writers.h"
 #include "clock/rtc_access.h"
 #include "clock/tick_timer.h"
-#include "platform/emulated_pc.h"
-#include "platform/machine_config.h"
-#include "platform/rtc_registers.h"
-#include "platform/time_source.h"
+#include "emulated/emulated_pc.h"
+#include "emulated/machine_config.h"
+#include "pc/rtc_registers.h"
+#include "pc/time_source.h"
 
 namespace kronvel {
 

@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "emulated/machine_profiles.h"
 #include "help/help_commands.h"
 #include "modal_script.h"
-#include "platform/machine_profiles.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "start_up_model.h"
 #include "ui/combo_box.h"
 #include "ui/confirm_dialog.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "form_fixture.h"
-#include "platform/time_source.h"
+#include "pc/time_source.h"
 #include "recording_help_engine.h"
 #include "true_clock.h"
 #include "ui/about_box.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/rtc_chip.h"
-#include "platform/rtc_registers.h"
+#include "emulated/rtc/rtc_chip.h"
+#include "pc/rtc_registers.h"
 
 namespace kronvel::model {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/cmos_state.h"
-#include "platform/machine_config.h"
+#include "emulated/cmos/cmos_state.h"
+#include "emulated/machine_config.h"
 
 namespace kronvel::model {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "clock/bcd.h"
-#include "platform/day_ticks.h"
-#include "platform/rtc_registers.h"
+#include "pc/day_ticks.h"
+#include "pc/rtc_registers.h"
 
 namespace kronvel::model {
 

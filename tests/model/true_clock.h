@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "platform/emulated_pc.h"
-#include "platform/machine_config.h"
+#include "emulated/emulated_pc.h"
+#include "emulated/machine_config.h"
 
 namespace kronvel::model {
 

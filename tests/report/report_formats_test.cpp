@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "report/profile_verdict.h"
-#include "report/report_formats.h"
-#include "report/report_machines.h"
-#include "report/report_run.h"
-#include "report/text_table.h"
+#include "report/formats/report_formats.h"
+#include "report/formats/text_table.h"
+#include "report/runs/report_machines.h"
+#include "report/runs/report_run.h"
+#include "report/verdicts/profile_verdict.h"
 
 namespace kronvel::report {
 namespace {

@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "report/fail_reasons.h"
-#include "report/report_machines.h"
-#include "report/report_run.h"
+#include "report/runs/report_machines.h"
+#include "report/runs/report_run.h"
+#include "report/verdicts/fail_reasons.h"
 
 namespace kronvel::report {
 namespace {

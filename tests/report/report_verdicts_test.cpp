@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine_traits.h"
-#include "report/profile_verdict.h"
-#include "report/report_machines.h"
-#include "report/report_run.h"
-#include "report/rollover_runs.h"
+#include "emulated/machine_traits.h"
+#include "report/runs/report_machines.h"
+#include "report/runs/report_run.h"
+#include "report/runs/rollover_runs.h"
+#include "report/verdicts/profile_verdict.h"
 
 namespace kronvel::report {
 namespace {

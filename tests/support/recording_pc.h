@@ -44,9 +44,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/regs.h"
-#include "platform/rtc_registers.h"
+#include "pc/pc.h"
+#include "pc/regs.h"
+#include "pc/rtc_registers.h"
 
 namespace kronvel {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services.h"
+#include "pc/services.h"
 
 namespace kronvel {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "form_fixture.h"
 #include "machine_steps.h"
-#include "platform/rtc_registers.h"
-#include "platform/services.h"
+#include "pc/rtc_registers.h"
+#include "pc/services.h"
 #include "recording_pc.h"
 #include "ui/cell_text.h"
 #include "ui/century_correction.h"

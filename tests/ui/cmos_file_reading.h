@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
-#include "platform/bcd_digits.h"
-#include "platform/cmos_record.h"
-#include "platform/rtc_registers.h"
+#include "emulated/cmos/cmos_record.h"
+#include "pc/bcd_digits.h"
+#include "pc/rtc_registers.h"
 
 namespace kronvel::testing {
 

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <memory>
 
+#include "emulated/emulated_pc.h"
+#include "emulated/machine_config.h"
 #include "form_fixture.h"
-#include "platform/emulated_pc.h"
-#include "platform/machine_config.h"
-#include "platform/time_source.h"
+#include "pc/time_source.h"
 #include "tracing_pc.h"
 
 namespace kronvel::testing {

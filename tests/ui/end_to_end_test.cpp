@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "emulated_pc_fixture.h"
-#include "platform/pc.h"
-#include "platform/rtc_registers.h"
+#include "pc/pc.h"
+#include "pc/rtc_registers.h"
 #include "ui/string_grid.h"
 
 namespace kronvel {

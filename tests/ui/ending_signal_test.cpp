@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "cmos_file_reading.h"
-#include "platform/battery_backed_pc.h"
+#include "emulated/battery_backed_pc.h"
 #include "program.h"
 #include "ui/main_window.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "ui/main_window.h"
 
 namespace kronvel::testing {

@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include "form_fixture.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "recording_pc.h"
 #include "ui/combo_box.h"
 #include "ui/radio_button.h"

@@ -26,13 +26,13 @@
 #include <utility>
 #include <vector>
 
+#include "emulated/battery_backed_pc.h"
+#include "emulated/machine_config.h"
+#include "emulated/machine_control.h"
 #include "emulated_pc_fixture.h"
 #include "form_fixture.h"
 #include "help/help_commands.h"
 #include "help/help_engine.h"
-#include "platform/battery_backed_pc.h"
-#include "platform/machine_config.h"
-#include "platform/machine_control.h"
 #include "ui/bios_setup_dialog.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"

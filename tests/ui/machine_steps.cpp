@@ -4,8 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
-#include "platform/pc.h"
-#include "platform/rtc_registers.h"
+#include "pc/pc.h"
+#include "pc/rtc_registers.h"
 
 namespace kronvel::testing {
 namespace {

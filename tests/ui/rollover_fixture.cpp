@@ -9,7 +9,7 @@
 #include "clock/clock_readers.h"
 #include "clock/rtc_access.h"
 #include "machine_steps.h"
-#include "platform/rtc_registers.h"
+#include "pc/rtc_registers.h"
 #include "ui/confirm_dialog.h"
 
 namespace kronvel::testing {

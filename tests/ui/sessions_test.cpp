@@ -17,8 +17,8 @@
 #include <variant>
 
 #include "cmos_file_reading.h"
+#include "emulated/battery_backed_pc.h"
 #include "form_fixture.h"
-#include "platform/battery_backed_pc.h"
 #include "ui/combo_box.h"
 #include "ui/main_window.h"
 

@@ -8,7 +8,7 @@
 #include <QWindow>
 
 #include "form_fixture.h"
-#include "platform/rtc_registers.h"
+#include "pc/rtc_registers.h"
 #include "recording_pc.h"
 #include "ui/classic_screen.h"
 #include "ui/event_timer.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "recording_pc.h"
 
 namespace kronvel::testing {

@@ -30,9 +30,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/bcd_digits.h"
-#include "platform/pc.h"
-#include "platform/rtc_registers.h"
+#include "pc/bcd_digits.h"
+#include "pc/pc.h"
+#include "pc/rtc_registers.h"
 #include "program.h"
 #include "real_host.h"
 #include "ui/main_window.h"

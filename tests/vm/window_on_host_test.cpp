@@ -14,7 +14,7 @@
 #include <string>
 
 #include "real_host.h"
-#include "report/window_session.h"
+#include "report/runs/window_session.h"
 #include "ui/live_machine.h"
 #include "ui/main_window.h"
 #include "ui/rollover_tests.h"

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+
+#include "emulated/bios/tick_counter.h"
+#include "emulated/machine_time.h"
+#include "emulated/machine_traits.h"
+#include "pc/pc.h"
+
+namespace kronvel {
+
+// The BIOS time-of-day services, interrupt 1Ah functions 00h-07h. The RTC
+// functions reach the chip through the machine's own ports, as any program
+// does, so they move the index latch; each leaves the register it touched last
+// selected (see docs/emulated-pc.md).
+class BiosTimeServices {
+ public:
+  // The BIOS's own bound on its update-in-progress wait: at a bus cycle a poll,
+  // about 5 ms, over twice the longest time UIP stays up.
+  static constexpr int kUpdateWaitPolls = 5000;
+
+  BiosTimeServices(Pc& machine, MachineTime& time, const MachineTraits& traits);
+
+  // Power-on: the self test applies the machine's POST rule to the RTC's date
+  // (when the clock runs), then the tick count is set from the RTC's time of
+  // day (0 when the clock does not run).
+  void PowerOn();
+  // Functions other than 00h-07h leave the registers as they are.
+  void Handle(Regs& regs);
+
+  uint32_t tickCount() const { return ticks_.CountAt(TimerTicksAt(time_.Now())); }
+  int64_t unreportedMidnights() const {
+    return ticks_.UnreportedMidnightsAt(TimerTicksAt(time_.Now()));
+  }
+
+ private:
+  void SelfTest();
+  // The year-range rule: every date byte below its field's smallest value
+  // raised to it, with SET on while the bytes are written.
+  void RaiseToSmallestValues(uint8_t regB);
+  void WriteConfigChecksum();
+  void ReadTickCount(Regs& regs);
+  void SetTickCount(const Regs& regs);
+  void ReadRtcTime(Regs& regs);
+  void SetRtcTime(Regs& regs);
+  void ReadRtcDate(Regs& regs);
+  void SetRtcDate(Regs& regs);
+  void SetAlarm(Regs& regs);
+  void ResetAlarm(Regs& regs);
+
+  uint8_t ReadCmos(uint8_t index);
+  void WriteCmos(uint8_t index, uint8_t value);
+  // Waits out an update in progress, then checks the clock runs; `regB` is
+  // register B as the check found it.
+  bool ClockRuns(uint8_t& regB);
+
+  Pc& machine_;
+  MachineTime& time_;
+  PostRule post_;
+  CenturyMode century_;
+  uint8_t centuryByte_;  // where this machine's BIOS keeps the century
+  BiosDateRead dateRead_;
+  MidnightReport report_;
+  TickCounter ticks_{0, 0};
+};
+
+}  // namespace kronvel

@@ -1,9 +1,0 @@
-// SPDX-License-Identifier: MIT
-#include "platform/pc.h"
-
-namespace kronvel {
-
-// Out of line so the interface's vtable has one home.
-Pc::~Pc() = default;
-
-}  // namespace kronvel

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <vector>
+
+#include "report/report_model.h"
+#include "report/runs/report_machines.h"
+#include "report/runs/window_session.h"
+#include "report/verdicts/clock_reading.h"
+#include "report/verdicts/judge.h"
+
+namespace kronvel::report {
+
+// The kinds of test on one machine, each machine of a kind fresh from
+// kMachineStart on virtual time.
+
+// Through the program's own main window, driven as a user would, for each of
+// the seven tests with Change DOS Date and Year 2000 Correction off and on:
+// what the DOS, RTC and BIOS rows show 10 s past midnight, and whether Restore
+// brings DOS and the RTC back to the real date and time. Needs a QApplication.
+// Throws std::runtime_error when the window system never paints the window.
+std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine);
+// The same in a window already shown, against the true calendar `real`; the
+// rows with Change DOS Date on are "not run" unless allowed.
+std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const TrueCalendar& real,
+                                        const Judge& judge, bool changeDosDateAllowed = true);
+
+// Shows the session's window and lets the window system paint it; throws
+// std::runtime_error when it never asks.
+void ShowTheWindow(WindowSession& session);
+
+// A row of a test that was not run, and why, in words and as a key: no check
+// judged, the reason on its first.
+ReportRow NotRunRow(ReportRow row, const std::string& reason, const std::string& reasonCode);
+
+// The RTC set through the BIOS to 23:59:50 before each critical date, the
+// machine off for 60 s and on: DOS, the RTC at its ports and the BIOS after
+// the start-up.
+std::vector<ReportRow> PowerOffRollovers(const ReportMachine& machine);
+
+// A date set through the BIOS, a power cycle, the date read back.
+std::vector<ReportRow> DatesKept(const ReportMachine& machine);
+
+// Leap days set through DOS and through the BIOS; a day that does not exist
+// refused by DOS, every clock left on the real date.
+std::vector<ReportRow> LeapDays(const ReportMachine& machine);
+
+// Midnights: the machine over two midnights with nobody asking DOS, and a
+// program taking INT 1Ah 00h's report at midnight; on the bare machine, and
+// with the program's window running, which passes each report on to DOS.
+// Needs a QApplication.
+std::vector<ReportRow> Midnights(const ReportMachine& machine);
+// The same with the window of a session already shown, whatever it ran before.
+std::vector<ReportRow> Midnights(WindowSession& session, const ReportMachine& machine);
+
+}  // namespace kronvel::report
