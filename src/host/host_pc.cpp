@@ -70,31 +70,14 @@ void HostPc::out(uint16_t port, uint8_t value) {
 }
 
 void HostPc::intr(uint8_t vector, Regs& regs) {
-  if (vector == kBiosTimeVector) return BiosService(regs);
-  if (vector == kDosVector) return DosService(regs);
+  if (vector == kBiosTimeVector) return BiosTimeHandlers::Handle(regs);
+  if (vector == kDosVector) return DosClockHandlers::Handle(regs);
   // INT 2Fh and the rest: nothing installed, the registers come back as they
   // went in (no power manager answers its installation check).
 }
 
-void HostPc::BiosService(Regs& regs) {
-  switch (regs.ah()) {
-    case bios::kReadTickCount:
-      return ReadTickCount(regs);
-    case bios::kSetTickCount:
-      return SetTickCount(regs);
-    case bios::kReadRtcTime:
-      return ReadRtcTime(regs);
-    case bios::kSetRtcTime:
-      return SetRtcTime(regs);
-    case bios::kReadRtcDate:
-      return ReadRtcDate(regs);
-    case bios::kSetRtcDate:
-      return SetRtcDate(regs);
-    default:
-      // The alarm (06h, 07h) would take the RTC's interrupt from the kernel's
-      // driver: not offered.
-      return Fail(regs);
-  }
+void HostPc::Unsupported(Regs& regs) {
+  Fail(regs);
 }
 
 // The system clock's time of day as the tick count. AL, the midnight report,
@@ -102,7 +85,7 @@ void HostPc::BiosService(Regs& regs) {
 // clock layer hands a report it takes on to DOS; here DOS's date is the system
 // clock, which has moved on by itself, and a report handed on would set it a
 // second day ahead. The clock layer counts a midnight from the count's fall.
-void HostPc::ReadTickCount(Regs& regs) const {
+void HostPc::ReadTickCount(Regs& regs) {
   const LocalNanoseconds now = devices_->localNow();
   const int64_t hundredths = duration_cast<milliseconds>(now - Midnight(now)).count() / 10;
   const uint32_t count = TicksForHundredthsOfDay(hundredths);
@@ -258,22 +241,7 @@ void HostPc::SetCenturyByte(uint8_t century) {
   devices_->out(kRtcDataPort, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
 }
 
-void HostPc::DosService(Regs& regs) {
-  switch (regs.ah()) {
-    case dos::kGetDate:
-      return GetDate(regs);
-    case dos::kSetDate:
-      return SetDate(regs);
-    case dos::kGetTime:
-      return GetTime(regs);
-    case dos::kSetTime:
-      return SetTime(regs);
-    default:
-      return;
-  }
-}
-
-void HostPc::GetDate(Regs& regs) const {
+void HostPc::GetDate(Regs& regs) {
   const local_days today = floor<days>(devices_->localNow());
   const year_month_day ymd{today};
   regs.cx = static_cast<uint16_t>(static_cast<int>(ymd.year()));
@@ -293,7 +261,7 @@ void HostPc::SetDate(Regs& regs) {
   regs.setAl(SetSystemClock(date + (now - Midnight(now))) ? dos::kAccepted : dos::kRejected);
 }
 
-void HostPc::GetTime(Regs& regs) const {
+void HostPc::GetTime(Regs& regs) {
   const LocalNanoseconds now = devices_->localNow();
   const auto time = hh_mm_ss{duration_cast<milliseconds>(now - Midnight(now))};
   regs.setCh(static_cast<uint8_t>(time.hours().count()));

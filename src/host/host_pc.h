@@ -8,6 +8,7 @@
 
 #include "host/host_devices.h"
 #include "pc/pc.h"
+#include "pc/service_handlers.h"
 
 namespace kronvel {
 
@@ -16,7 +17,7 @@ namespace kronvel {
 // kernel's RTC driver, the tick count and DOS's clock are the system clock in
 // local time. The system clock is set only when `systemClockWritable`; else
 // DOS refuses every set, as DOS refuses a date it does not take.
-class HostPc final : public Pc {
+class HostPc final : public Pc, BiosTimeHandlers, DosClockHandlers {
  public:
   HostPc(std::unique_ptr<HostDevices> devices, bool systemClockWritable);
 
@@ -40,24 +41,24 @@ class HostPc final : public Pc {
   HostDevices& devices() { return *devices_; }
 
  private:
-  void BiosService(Regs& regs);
-  void DosService(Regs& regs);
-
-  void ReadTickCount(Regs& regs) const;
-  void SetTickCount(Regs& regs);
-  void ReadRtcTime(Regs& regs);
-  void SetRtcTime(Regs& regs);
-  void ReadRtcDate(Regs& regs);
-  void SetRtcDate(Regs& regs);
+  void ReadTickCount(Regs& regs) override;
+  void SetTickCount(Regs& regs) override;
+  void ReadRtcTime(Regs& regs) override;
+  void SetRtcTime(Regs& regs) override;
+  void ReadRtcDate(Regs& regs) override;
+  void SetRtcDate(Regs& regs) override;
+  // The alarm (06h, 07h) would take the RTC's interrupt from the kernel's
+  // driver: not offered, nor anything else.
+  void Unsupported(Regs& regs) override;
 
   void SetCenturyByte(uint8_t century);
   bool PutSystemTimeOnRtc();
   bool SetSystemClock(LocalNanoseconds time);
 
-  void GetDate(Regs& regs) const;
-  void SetDate(Regs& regs);
-  void GetTime(Regs& regs) const;
-  void SetTime(Regs& regs);
+  void GetDate(Regs& regs) override;
+  void SetDate(Regs& regs) override;
+  void GetTime(Regs& regs) override;
+  void SetTime(Regs& regs) override;
 
   std::unique_ptr<HostDevices> devices_;
   bool systemClockWritable_;

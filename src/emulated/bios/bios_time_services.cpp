@@ -106,29 +106,6 @@ void BiosTimeServices::WriteConfigChecksum() {
   WriteCmos(rtc::kConfigChecksumLow, static_cast<uint8_t>(sum & 0xFF));
 }
 
-void BiosTimeServices::Handle(Regs& regs) {
-  switch (regs.ah()) {
-    case bios::kReadTickCount:
-      return ReadTickCount(regs);
-    case bios::kSetTickCount:
-      return SetTickCount(regs);
-    case bios::kReadRtcTime:
-      return ReadRtcTime(regs);
-    case bios::kSetRtcTime:
-      return SetRtcTime(regs);
-    case bios::kReadRtcDate:
-      return ReadRtcDate(regs);
-    case bios::kSetRtcDate:
-      return SetRtcDate(regs);
-    case bios::kSetAlarm:
-      return SetAlarm(regs);
-    case bios::kResetAlarm:
-      return ResetAlarm(regs);
-    default:
-      return;
-  }
-}
-
 void BiosTimeServices::ReadTickCount(Regs& regs) {
   const int64_t tick = TimerTicksAt(time_.Now());
   const uint32_t count = ticks_.CountAt(tick);
@@ -141,7 +118,7 @@ void BiosTimeServices::ReadTickCount(Regs& regs) {
   regs.setAl(static_cast<uint8_t>(report));
 }
 
-void BiosTimeServices::SetTickCount(const Regs& regs) {
+void BiosTimeServices::SetTickCount(Regs& regs) {
   const uint32_t count = (static_cast<uint32_t>(regs.cx) << 16) | regs.dx;
   ticks_.Set(count, TimerTicksAt(time_.Now()));
 }

@@ -7,6 +7,7 @@
 #include "emulated/machine_time.h"
 #include "emulated/machine_traits.h"
 #include "pc/pc.h"
+#include "pc/service_handlers.h"
 
 namespace kronvel {
 
@@ -14,7 +15,7 @@ namespace kronvel {
 // functions reach the chip through the machine's own ports, as any program
 // does, so they move the index latch; each leaves the register it touched last
 // selected (see docs/emulated-pc.md).
-class BiosTimeServices {
+class BiosTimeServices final : public BiosTimeHandlers {
  public:
   // The BIOS's own bound on its update-in-progress wait: at a bus cycle a poll,
   // about 5 ms, over twice the longest time UIP stays up.
@@ -27,7 +28,7 @@ class BiosTimeServices {
   // day (0 when the clock does not run).
   void PowerOn();
   // Functions other than 00h-07h leave the registers as they are.
-  void Handle(Regs& regs);
+  using BiosTimeHandlers::Handle;
 
   uint32_t tickCount() const { return ticks_.CountAt(TimerTicksAt(time_.Now())); }
   int64_t unreportedMidnights() const {
@@ -40,14 +41,14 @@ class BiosTimeServices {
   // raised to it, with SET on while the bytes are written.
   void RaiseToSmallestValues(uint8_t regB);
   void WriteConfigChecksum();
-  void ReadTickCount(Regs& regs);
-  void SetTickCount(const Regs& regs);
-  void ReadRtcTime(Regs& regs);
-  void SetRtcTime(Regs& regs);
-  void ReadRtcDate(Regs& regs);
-  void SetRtcDate(Regs& regs);
-  void SetAlarm(Regs& regs);
-  void ResetAlarm(Regs& regs);
+  void ReadTickCount(Regs& regs) override;
+  void SetTickCount(Regs& regs) override;
+  void ReadRtcTime(Regs& regs) override;
+  void SetRtcTime(Regs& regs) override;
+  void ReadRtcDate(Regs& regs) override;
+  void SetRtcDate(Regs& regs) override;
+  void SetAlarm(Regs& regs) override;
+  void ResetAlarm(Regs& regs) override;
 
   uint8_t ReadCmos(uint8_t index);
   void WriteCmos(uint8_t index, uint8_t value);

@@ -62,21 +62,6 @@ void DosClock::PowerOn(DosBootRule rule) {
   }
 }
 
-void DosClock::Handle(Regs& regs) {
-  switch (regs.ah()) {
-    case dos::kGetDate:
-      return GetDate(regs);
-    case dos::kSetDate:
-      return SetDate(regs);
-    case dos::kGetTime:
-      return GetTime(regs);
-    case dos::kSetTime:
-      return SetTime(regs);
-    default:
-      return;
-  }
-}
-
 uint32_t DosClock::ReadTickCount() {
   const Regs r = BiosCall(machine_, bios::kReadTickCount);
   // A flag reports one midnight, a counting BIOS each of them; a DOS that

@@ -7,6 +7,7 @@
 #include "emulated/machine_traits.h"
 #include "emulated/start_up_record.h"
 #include "pc/pc.h"
+#include "pc/service_handlers.h"
 
 namespace kronvel {
 
@@ -17,7 +18,7 @@ namespace kronvel {
 // never sees. DOS 3.3 and later set the RTC through the BIOS whenever the date
 // or the time is set, with the whole date-and-time record; earlier versions
 // set only their own clock.
-class DosClock {
+class DosClock final : public DosClockHandlers {
  public:
   DosClock(Pc& machine, DosVersion version, DosMidnight midnight)
       : machine_(machine), version_(version), midnight_(midnight) {}
@@ -29,7 +30,7 @@ class DosClock {
   const Regs& bootRead() const { return bootRead_; }
   DosBootOutcome bootOutcome() const { return bootOutcome_; }
   // Functions other than 2Ah-2Dh leave the registers as they are.
-  void Handle(Regs& regs);
+  using DosClockHandlers::Handle;
 
   std::chrono::sys_days date() const { return date_; }
 
@@ -38,10 +39,10 @@ class DosClock {
   void SetRefusesTimes(bool refuses) { refusesTimes_ = refuses; }
 
  private:
-  void GetDate(Regs& regs);
-  void SetDate(Regs& regs);
-  void GetTime(Regs& regs);
-  void SetTime(Regs& regs);
+  void GetDate(Regs& regs) override;
+  void SetDate(Regs& regs) override;
+  void GetTime(Regs& regs) override;
+  void SetTime(Regs& regs) override;
 
   // The tick count, moving the date on by the midnights the BIOS reports.
   uint32_t ReadTickCount();
