@@ -21,7 +21,10 @@ struct MachineProfile {
 // of the 1990s mostly had the later compatible chip with its own battery, whose
 // daylight saving springs forward on the first Sunday of April; all but the
 // early AT run a DOS of the Windows 3.1 era (5 or 6: 3.3 or later, counting
-// midnights).
+// midnights). Each runs at the speed of its era's processor: the AT's 286 at 6
+// or 8 MHz (10 on the line with the century at 37h), a 486 of 66 MHz in the
+// mid-1990s, a Pentium of 100 MHz after, 300 MHz for the late 1990s' ready
+// machines; about 5 clocks an instruction on a 286, 2 on a 486, 1 on a Pentium.
 inline constexpr std::array kMachineProfiles{
     // The AT and its clones up to the early 1990s, with the MC146818A: the BIOS
     // has no century code, so the century byte stays 19 through the rollover
@@ -39,7 +42,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 8'000'000,
+                   .cpuClocksPerInstruction = 5},
     },
     // The first ATs under the DOS they shipped with (before 3.3): setting the
     // DOS date or time changes DOS's clock alone, never the RTC, and DOS takes
@@ -56,7 +61,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::kBefore3_3,
                    .dosMidnight = DosMidnight::kFlag,
                    .setupYears = SetupYears::kTo1999,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 6'000'000,
+                   .cpuClocksPerInstruction = 5},
     },
     // The releases of a widely used BIOS family from mid-1995 to late 1996:
     // the self test sets century 20 for a year below 80, so the rollover is
@@ -74,7 +81,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // The same family's releases from late 1996 on ("extended" support): the
     // repair is made when INT 1Ah 04h reads the date too, and written back,
@@ -91,7 +100,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // BIOSes with what was called the standard Y2K fix: INT 1Ah 04h returns
     // century 20 for a year below 80 but writes nothing back, so the BIOS's
@@ -108,7 +119,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // A commonly used BIOS of the mid-1990s whose self test holds a table of
     // each field's smallest value (year 94, century 19, day and month 01) and
@@ -126,7 +139,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 66'000'000,
+                   .cpuClocksPerInstruction = 2},
     },
     // BIOSes that set the century back to 19 at every boot: a date set right
     // in 2000 comes back as 1900 after a power cycle.
@@ -142,7 +157,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // Later chipsets with a century byte at 32h that the chip loads with the
     // fixed value 20 at the year's 99 -> 00 (right for 2000, so 2100 shows 2000
@@ -159,7 +176,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // Machines of another line that kept the century at 37h, with 32h-33h the
     // checksum of their configuration: the BIOS and DOS are right, a program
@@ -176,7 +195,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 10'000'000,
+                   .cpuClocksPerInstruction = 5},
     },
     // One of the few BIOSes that count the midnights instead of keeping a
     // flag, under a later DOS kernel (releases of 2008 on) that maps the BIOS
@@ -194,7 +215,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // A BIOS without century code under a later operating system that sets
     // century 20 at boot when the RTC reads a date in 1900, and only then: a
@@ -211,7 +234,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // Machines sold as ready for the year 2000 from the late 1990s: a chipset
     // century, a BIOS that repairs at power-on and when read, and a counting
@@ -229,7 +254,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 300'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
 };
 

@@ -34,6 +34,9 @@ class BiosTimeServices final : public BiosTimeHandlers {
   int64_t unreportedMidnights() const {
     return ticks_.UnreportedMidnightsAt(TimerTicksAt(time_.Now()));
   }
+  // The midnight byte of the BIOS data area (40:70h) as the timer leaves it:
+  // what function 00h would return in AL, without taking the report.
+  uint8_t midnightByte() const { return MidnightByte(unreportedMidnights()); }
 
  private:
   void SelfTest();
@@ -41,6 +44,7 @@ class BiosTimeServices final : public BiosTimeHandlers {
   // raised to it, with SET on while the bytes are written.
   void RaiseToSmallestValues(uint8_t regB);
   void WriteConfigChecksum();
+  uint8_t MidnightByte(int64_t midnights) const;
   void ReadTickCount(Regs& regs) override;
   void SetTickCount(Regs& regs) override;
   void ReadRtcTime(Regs& regs) override;
