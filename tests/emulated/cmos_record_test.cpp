@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Text", "year=1999\n", CmosRecordFault::kOtherFormat},
         FaultCase{"TrailingBytes", EncodeCmosRecord(Sample()) + "x", CmosRecordFault::kOtherFormat},
         FaultCase{"Huge", std::string(kLongestCmosFile + 1, 'K'), CmosRecordFault::kOtherFormat},
-        FaultCase{"LaterVersion", WithByte(8, 3, true), CmosRecordFault::kLaterVersion},
+        FaultCase{"LaterVersion", WithByte(8, 4, true), CmosRecordFault::kLaterVersion},
         FaultCase{"EarlierVersion", WithByte(8, 0, true), CmosRecordFault::kOtherFormat},
         FaultCase{"OneBitFlipped", WithByte(40, 0x7F, false), CmosRecordFault::kChecksum},
         FaultCase{"ChecksumFlipped", WithByte(182, 0x00, false), CmosRecordFault::kChecksum},

@@ -283,6 +283,8 @@ void Session::Output(std::string_view bytes) {
 }
 
 void Session::Sync() {
+  // An instruction the run ended before has had its time already.
+  if (executed_ <= synced_) return;
   const Wide clocks = static_cast<Wide>(executed_ - synced_) * clocksPerInstruction_;
   const Wide scaled = clocks * kNanosPerSecond + clockRemainder_;
   synced_ = executed_;
