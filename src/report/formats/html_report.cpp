@@ -506,10 +506,10 @@ std::string HtmlReport(const Report& report, const ReportSettings& settings) {
 
   xml.writeStartElement("body");
   Element(xml, "h1", "Kronvel rollover report");
-  char intro[240];
+  char intro[200];
   std::snprintf(intro, sizeof intro,
                 "%zu machine profile%s, each powered on at %s on virtual time: %d of %d rows "
-                "failed%s. Hover over a cell for its details, or follow it to its row below.",
+                "failed%s.",
                 report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
                 DateTimeText(report.machineStart).c_str(), failed, rows,
                 settings.failuresOnly ? "; only the failing rows are shown" : "");
@@ -517,35 +517,39 @@ std::string HtmlReport(const Report& report, const ReportSettings& settings) {
   const QString introText =
       report.machine.empty()
           ? QString::fromUtf8(intro)
-          : QStringLiteral(
-                "This computer, %1, from %2 on real time: %3 of %4 rows failed%5. "
-                "Hover over a cell for its details, or follow it to its row below.")
+          : QStringLiteral("This computer, %1, from %2 on real time: %3 of %4 rows failed%5.")
                 .arg(Q(report.machine), Q(DateTimeText(report.machineStart)))
                 .arg(failed)
                 .arg(rows)
                 .arg(settings.failuresOnly ? "; only the failing rows are shown" : "");
+  // The grid's cells are below it, but for the verdicts alone.
+  const QString hint = settings.summaryOnly
+                           ? QString()
+                           : " Hover over a cell for its details, or follow it to its row below.";
   xml.writeStartElement("p");
-  TextWithDates(xml, introText);
+  TextWithDates(xml, introText + hint);
   xml.writeEndElement();
   Element(xml, "h2", "Verdicts");
   Verdicts(xml, report);
-  Element(xml, "h2", "The tests by profile");
-  xml.writeStartElement("p");
-  xml.writeAttribute("class", "legend");
-  for (const auto& [verdict, meaning] :
-       {std::pair{"pass", "every clock right"}, std::pair{"fail", "the clocks named are wrong"},
-        std::pair{"not-checked", "the clocks named not checked: shown, not judged"}}) {
-    QXmlStreamAttributes swatch;
-    swatch.append("class", verdict);
-    Element(xml, "span", meaning, swatch);
-  }
-  xml.writeEndElement();
-  Grid(xml, report, settings.failuresOnly);
-  Element(xml, "h2", "Rows and checks");
-  Summary(xml, report);
-  Failures(xml, report);
-  for (const ProfileReport& profile : report.profiles) {
-    ProfileDetails(xml, profile, settings.failuresOnly);
+  if (!settings.summaryOnly) {
+    Element(xml, "h2", "The tests by profile");
+    xml.writeStartElement("p");
+    xml.writeAttribute("class", "legend");
+    for (const auto& [verdict, meaning] :
+         {std::pair{"pass", "every clock right"}, std::pair{"fail", "the clocks named are wrong"},
+          std::pair{"not-checked", "the clocks named not checked: shown, not judged"}}) {
+      QXmlStreamAttributes swatch;
+      swatch.append("class", verdict);
+      Element(xml, "span", meaning, swatch);
+    }
+    xml.writeEndElement();
+    Grid(xml, report, settings.failuresOnly);
+    Element(xml, "h2", "Rows and checks");
+    Summary(xml, report);
+    Failures(xml, report);
+    for (const ProfileReport& profile : report.profiles) {
+      ProfileDetails(xml, profile, settings.failuresOnly);
+    }
   }
   xml.writeEndElement();  // body
   xml.writeEndElement();  // html
