@@ -34,6 +34,7 @@
 #include "help/help_commands.h"
 #include "help/help_engine.h"
 #include "ui/bios_setup_dialog.h"
+#include "ui/cmos_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"
 #include "ui/help_requests.h"
@@ -357,6 +358,7 @@ TEST_F(MachineMenuTest, F1OnAnItemAndTheHelpButtonsOpenTheItemsTopic) {
       {.menu = Window().Machine1, .item = Window().PowerOffFor1, .topic = kPowerOffForHelpTopic},
       {.menu = Window().Machine1, .item = Window().BiosSetup1, .topic = kBiosSetupHelpTopic},
       {.menu = Window().Machine1, .item = Window().SetToToday1, .topic = kSetToTodayHelpTopic},
+      {.menu = Window().Machine1, .item = Window().CmosBytes1, .topic = kCmosBytesHelpTopic},
   };
   for (const auto& c : items) {
     engine.requests.clear();
