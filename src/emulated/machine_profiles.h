@@ -101,7 +101,7 @@ inline constexpr std::array kMachineProfiles{
     // rollover and the next boot the BIOS's date is right, the RTC's 1900.
     MachineProfile{
         .name = "standard-fix",
-        .summary = "BIOS repairs 19 for the year 00 or 01 at power-on, returns it when read",
+        .summary = "the standard BIOS fix: century 19 repaired for the year 00 or 01",
         .traits = {.century = CenturyMode::kRam,
                    .post = PostRule::kStandardFix,
                    .biosDateRead = BiosDateRead::kStandardFix,

@@ -139,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Back to 19 at every boot.
         RolloverCase{"revert-1900", k1999, "1900-01-01", "1900-01-01", "1980-01-04"},
         RolloverCase{"revert-1900", k2000End, "1901-01-01", "1901-01-01", "1980-01-04"},
-        // The ports' 32h holds the high byte of the configuration CRC (A9h with
-        // no configuration), which reads as the century A9.
-        RolloverCase{"century-37h", k1999, "A900-01-01", "1900-01-01", "1980-01-04"},
-        RolloverCase{"century-37h", k2000End, "A901-01-01", "2001-01-01", "2001-01-01"},
+        // The ports' 32h holds the high byte of the configuration CRC (00 with
+        // no configuration).
+        RolloverCase{"century-37h", k1999, "0000-01-01", "1900-01-01", "1980-01-04"},
+        RolloverCase{"century-37h", k2000End, "0001-01-01", "2001-01-01", "2001-01-01"},
         // Exactly 1900 is repaired at boot, and written back.
         RolloverCase{"os-repair", k1999, "2000-01-01", "2000-01-01", "2000-01-01"},
         RolloverCase{"os-repair", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},

@@ -24,14 +24,14 @@ bool IsBcd(uint8_t byte) {
   return (byte >> 4) <= 9 && (byte & 0x0F) <= 9;
 }
 
-// CRC-16/CCITT from FFFFh over the configuration bytes 10h-31h, as the line
-// with its century at 37h keeps them at 32h-33h (the emulated stand-in).
+// CRC-16 (8005h reflected, from 0) over the configuration bytes 10h-31h, as
+// the line with its century at 37h keeps it at 32h-33h (the emulated stand-in).
 bool ConfigCrcMatches(const std::array<uint8_t, rtc::kCmosSize>& ram) {
-  uint16_t crc = 0xFFFF;
+  uint16_t crc = 0;
   for (int index = 0x10; index <= 0x31; ++index) {
-    crc ^= static_cast<uint16_t>(ram[static_cast<size_t>(index)] << 8);
+    crc ^= ram[static_cast<size_t>(index)];
     for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+      crc = static_cast<uint16_t>((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
     }
   }
   return crc == ((ram[0x32] << 8) | ram[0x33]);

@@ -49,17 +49,16 @@ bool StandardFixApplies(uint8_t year, uint8_t century) {
 }
 
 // The CRC the line with its century at 37h keeps of its configuration. Its
-// maker's algorithm is not public: this is CRC-16/CCITT (polynomial 1021h,
-// from FFFFh), a stand-in that, like the original and unlike a sum, changes
-// with every byte's value and place.
-constexpr uint16_t kCrcPolynomial = 0x1021;
-constexpr uint16_t kCrcStart = 0xFFFF;
+// maker's algorithm is not public: this is CRC-16 (polynomial 8005h, bits
+// reflected, from 0), a stand-in that, like the original and unlike a sum,
+// changes with every byte's value and place.
+constexpr uint16_t kCrcPolynomialReflected = 0xA001;
 
 uint16_t Crc16(uint16_t crc, uint8_t byte) {
-  crc ^= static_cast<uint16_t>(byte << 8);
+  crc ^= byte;
   for (int bit = 0; bit < 8; ++bit) {
-    crc = (crc & 0x8000) != 0 ? static_cast<uint16_t>((crc << 1) ^ kCrcPolynomial)
-                              : static_cast<uint16_t>(crc << 1);
+    crc = (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ kCrcPolynomialReflected)
+                         : static_cast<uint16_t>(crc >> 1);
   }
   return crc;
 }
@@ -131,7 +130,7 @@ void BiosTimeServices::RaiseToSmallestValues(uint8_t regB) {
 }
 
 uint16_t BiosTimeServices::ConfigCrc() {
-  uint16_t crc = kCrcStart;
+  uint16_t crc = 0;
   for (unsigned index = rtc::kConfigFirst; index <= rtc::kConfigLast; ++index) {
     crc = Crc16(crc, ReadCmos(static_cast<uint8_t>(index)));
   }
