@@ -22,9 +22,8 @@ constexpr int64_t kDay = bios::kTicksPerDay;
 // with its century wherever the machine keeps it (32h, 37h, or the counter at
 // 48h), and register B (SET, and daylight saving from its DL).
 constexpr std::array<uint8_t, 10> kDosRecordRegisters = {
-    rtc::kSeconds, rtc::kMinutes,      rtc::kHours,          rtc::kDayOfMonth,
-    rtc::kMonth,   rtc::kYear,         rtc::kCentury,        rtc::kCenturyAt37h,
-    rtc::kCenturyCounter, rtc::kRegB};
+    rtc::kSeconds, rtc::kMinutes, rtc::kHours,        rtc::kDayOfMonth,     rtc::kMonth,
+    rtc::kYear,    rtc::kCentury, rtc::kCenturyAt37h, rtc::kCenturyCounter, rtc::kRegB};
 
 // Function 00h reports midnight to whoever reads the count first, and DOS
 // learns of a new day only from that report. The report this read took is

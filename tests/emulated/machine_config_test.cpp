@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"century-19\" or \"standard-fix\", got "
                 "\"fix\""},
         BadCase{"DosBootWord", "dos-boot=2000",
-                "KRONVEL_MACHINE: dos-boot: expected \"as-read\", \"map\", \"repair-1900\" or \"hook\", got "
+                "KRONVEL_MACHINE: dos-boot: expected \"as-read\", \"map\", \"repair-1900\" or "
+                "\"hook\", got "
                 "\"2000\""},
         BadCase{"CmosEmpty", "cmos=",
                 "KRONVEL_MACHINE: cmos: expected a file name, or \"none\" for no file, got \"\""},

@@ -362,9 +362,9 @@ TEST(BiosDateRead, RepairAtReadOnlyOnTheLaterBios) {
     uint8_t returned;
     uint8_t stored;
   };
-  for (const Case& c : {Case{"post-repair", 0x19, 0x19}, Case{"bios-repair", 0x20, 0x20},
-                        Case{"misreport", 0x20, 0x19}, Case{"standard-fix", 0x20, 0x19},
-                        Case{"at", 0x19, 0x19}}) {
+  for (const Case& c :
+       {Case{"post-repair", 0x19, 0x19}, Case{"bios-repair", 0x20, 0x20},
+        Case{"misreport", 0x20, 0x19}, Case{"standard-fix", 0x20, 0x19}, Case{"at", 0x19, 0x19}}) {
     EmulatedMachine m{Setting(c.profile, "1999-12-31T23:59:59")};
     m.At(2s);
     EXPECT_EQ(m.Bios(bios::kReadRtcDate).ch(), c.returned) << c.profile;
@@ -426,9 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "profile=post-repair,start=1999-06-15T12:00:00", 0x19, 0x01, 0x03, 0x15, 0x20,
                      0x01, 0x03, 0x15},
         // The table's one maximum: a century above 20 is lowered to it.
-        SelfTestCase{"YearRangeLowersCentury21To20",
-                     "profile=year-range,start=1999-06-15T12:00:00", 0x21, 0x00, 0x03, 0x01, 0x20,
-                     0x94, 0x03, 0x01},
+        SelfTestCase{"YearRangeLowersCentury21To20", "profile=year-range,start=1999-06-15T12:00:00",
+                     0x21, 0x00, 0x03, 0x01, 0x20, 0x94, 0x03, 0x01},
         // The standard fix acts on 19 with the year 00 or 01, and on nothing else.
         SelfTestCase{"StandardFixSets20For01", "profile=standard-fix,start=1999-06-15T12:00:00",
                      0x19, 0x01, 0x03, 0x15, 0x20, 0x01, 0x03, 0x15},
