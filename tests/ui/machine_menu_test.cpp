@@ -251,8 +251,8 @@ TEST_F(MachineMenuTest, MenuIsBetweenTheTestAndHelpAndPressableByAccessibility) 
   EXPECT_EQ(ChildNames(bar), (QStringList{"Y2000 Test", "Machine", "Help"}));
   QAccessibleInterface* machine = QAccessible::queryAccessibleInterface(Window().Machine1);
   ASSERT_NE(machine, nullptr);
-  EXPECT_EQ(ChildNames(machine),
-            (QStringList{"Profile", "Power Off For...", "BIOS Setup...", "Set to Today"}));
+  EXPECT_EQ(ChildNames(machine), (QStringList{"Profile", "Power Off For...", "BIOS Setup...",
+                                              "Set to Today", "", "CMOS Bytes..."}));
   EXPECT_EQ(Window().Machine1->title(), "&Machine") << "Alt+M opens it";
 
   QAccessibleInterface* today = ChildNamed(machine, "Set to Today");
@@ -279,12 +279,16 @@ TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
     }
     return enabled;
   };
-  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+  // The four items that power the machine on again, a separator, and CMOS
+  // Bytes, which only looks and is offered throughout.
+  const std::vector<bool> all{true, true, true, true, false, true};
+  const std::vector<bool> onlyTheView{false, false, false, false, false, true};
+  EXPECT_EQ(offered(), all);
   Window().FormPaint();  // loads the tests
   Window().Simulate1->trigger();
   Second();
   ASSERT_TRUE(SimActive);
-  EXPECT_EQ(offered(), std::vector<bool>(4, false));
+  EXPECT_EQ(offered(), onlyTheView);
   // The handler reached another way does nothing either.
   Window().SetToToday1Click();
   QApplication::processEvents();
@@ -292,7 +296,7 @@ TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
 
   Window().Restore1->trigger();
   Second();
-  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+  EXPECT_EQ(offered(), all);
 }
 
 // The letter after "&" in a caption, lower case; none for a caption without.
