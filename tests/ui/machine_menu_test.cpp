@@ -175,13 +175,13 @@ TEST_F(MachineMenuTest, ChangingTheProfileKeepsTheClockAndAsksFirst) {
   EXPECT_EQ(RtcTime()[0], "12");
 }
 
-// The early AT's setup screen put a fixed "19" before the year.
-class EarlyAtMachineMenuTest : public MachineMenuTest {
+// The year-range BIOS's setup took no year after 1999.
+class YearRangeMachineMenuTest : public MachineMenuTest {
  protected:
-  EarlyAtMachineMenuTest() : MachineMenuTest("early-at") {}
+  YearRangeMachineMenuTest() : MachineMenuTest("year-range") {}
 };
 
-TEST_F(EarlyAtMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
+TEST_F(YearRangeMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
   std::string refusal;
   bool stayedOpen = false;
   AnswerNextModal([&](QWidget* modal) {
