@@ -32,6 +32,7 @@
 #include "host/linux_devices.h"
 #include "no_display_guard.h"
 #include "pc/time_source.h"
+#include "second_start_refusal.h"
 #include "single_instance.h"
 #include "ui/about_box.h"
 #include "ui/app_icon.h"
@@ -76,12 +77,13 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
 }
 
 // On stderr, and in a box when a user sees the screen.
-void Refuse(const std::string& message) {
+// `shown`: what the box says, when not only the message.
+void Refuse(const std::string& message, const QString& shown = {}) {
   std::cerr << message << '\n';
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(message),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
+                  shown.isEmpty() ? QString::fromStdString(message) : shown, QMessageBox::Ok);
   box.exec();
 }
 
@@ -129,6 +131,9 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QApplication::setWindowIcon(KronvelIcon());
+  // The window's application id (Wayland) and desktop-file hint (X11): docks
+  // and launchers link the window to the desktop entry of that name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.kronvel.kronvel2"));
 
   const auto handedOver = [] {
     std::cerr << "kronvel2: already running; its window is brought to the front\n";
@@ -150,7 +155,13 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
       if (SingleInstance::AskRunningToShowWithin(socketPath, kHolderListensWithin)) {
         return handedOver();
       }
-      Refuse(refused->message);
+      // The box names the remedy for a session without a runtime folder; one
+      // that is not to be trusted is named by its own line.
+      const bool runtimeFolder = !socketPath.empty() || !socket.problem.empty();
+      const std::string shownMessage =
+          socket.problem.empty() ? refused->message : socket.problem + "\n" + refused->message;
+      Refuse(refused->message,
+             refused->inUse ? SecondStartRefusal(shownMessage, runtimeFolder) : QString());
       return kBadMachineExitCode;
     }
     emulated = std::move(std::get<std::unique_ptr<BatteryBackedPc>>(started));
