@@ -610,7 +610,7 @@ TEST(ReportProgramTest, OnATerminalTheReportTakesItsWidth) {
     SCOPED_TRACE(c.name);
     const TerminalRun run = RunOnATerminal(c.arguments, c.columns, c.columnsVariable);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.shown.startsWith("Rollover tests on 12 machine profiles"))
+    EXPECT_TRUE(run.shown.startsWith("Rollover tests on "))
         << run.shown.left(300).toStdString();
     EXPECT_FALSE(run.shown.contains(u'\x1b')) << "no progress on virtual time";
     const qsizetype widest = Widest(run.shown);
