@@ -10,10 +10,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <optional>
 
+#include "clock/rtc_access.h"
 #include "emulated/machine_config.h"
 #include "emulated/machine_control.h"
 #include "emulated/machine_profiles.h"
+#include "pc/rtc_registers.h"
 #include "ui/bios_setup_dialog.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"
@@ -34,6 +37,7 @@ constexpr int kThirdCol = 3;
 // The years the setup dialog takes.
 constexpr int kFirstSetupYear = 1000;
 constexpr int kLastSetupYear = 9999;
+constexpr int kYearsPerCentury = 100;
 
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -70,23 +74,50 @@ std::chrono::year_month_day DateOf(MachineControl::LocalSeconds when) {
   return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(when)};
 }
 
-// The RTC row of the grids as the last tick showed it; the host's date and
-// time when that is no date (before the first tick, or a damaged register).
-MachineControl::LocalSeconds RtcAsShown(const TForm1& form) {
+// A date and time the setup box takes, from the numbers a clock shows; none
+// for what is no date (a damaged register) or a year the box cannot hold.
+std::optional<MachineControl::LocalSeconds> SetupDateTime(int y, int mo, int d, int h, int m,
+                                                          int sec) {
   using namespace std::chrono;
+  const year_month_day date{year{y}, month(static_cast<unsigned>(mo)),
+                            day(static_cast<unsigned>(d))};
+  if (!date.ok() || y < kFirstSetupYear || y > kLastSetupYear || h > 23 || m > 59 || sec > 59) {
+    return std::nullopt;
+  }
+  return local_days{date} + hours{h} + minutes{m} + seconds{sec};
+}
+
+// The RTC row of the grids as the last tick showed it; none before the first.
+std::optional<MachineControl::LocalSeconds> RtcAsShown(const TForm1& form) {
   const auto cell = [](const TStringGrid* grid, int col) {
     return grid->Cells(col, kRtcGridRow).toInt();
   };
-  const int y = cell(form.Grd1, kThirdCol);
-  const year_month_day date{year{y}, month(static_cast<unsigned>(cell(form.Grd1, kSecondCol))),
-                            day(static_cast<unsigned>(cell(form.Grd1, kFirstCol)))};
-  const int h = cell(form.Grd2, kFirstCol);
-  const int m = cell(form.Grd2, kSecondCol);
-  const int sec = cell(form.Grd2, kThirdCol);
-  if (!date.ok() || y < kFirstSetupYear || y > kLastSetupYear || h > 23 || m > 59 || sec > 59) {
-    return HostLocalNow();
-  }
-  return local_days{date} + hours{h} + minutes{m} + seconds{sec};
+  return SetupDateTime(cell(form.Grd1, kThirdCol), cell(form.Grd1, kSecondCol),
+                       cell(form.Grd1, kFirstCol), cell(form.Grd2, kFirstCol),
+                       cell(form.Grd2, kSecondCol), cell(form.Grd2, kThirdCol));
+}
+
+// The RTC's registers read now, as a tick reads them, and register D left
+// selected as a tick leaves it, so that the next tick counts no CMOS reading.
+std::optional<MachineControl::LocalSeconds> RtcAsRead(Pc& pc) {
+  const int sec = ReadRtcRegister(pc, rtc::kSeconds);
+  const int m = ReadRtcRegister(pc, rtc::kMinutes);
+  const int h = ReadRtcRegister(pc, rtc::kHours);
+  const int d = ReadRtcRegister(pc, rtc::kDayOfMonth);
+  const int mo = ReadRtcRegister(pc, rtc::kMonth);
+  const int y = ReadRtcRegister(pc, rtc::kYear);
+  const int century = ReadRtcRegister(pc, rtc::kCentury);
+  ReadRtcRegister(pc, rtc::kRegD);
+  return SetupDateTime(century * kYearsPerCentury + y, mo, d, h, m, sec);
+}
+
+// What the setup box opens on: the RTC as the window shows it, as read now
+// before the window's first tick, and the host's date and time where the RTC
+// holds no date the box can show.
+MachineControl::LocalSeconds SetupStart(TForm1& form) {
+  if (const auto shown = RtcAsShown(form)) return *shown;
+  if (const auto read = RtcAsRead(form.Machine())) return *read;
+  return HostLocalNow();
 }
 
 }  // namespace
@@ -192,7 +223,7 @@ void TForm1::BiosSetup1Click() {
   UpdateMachineMenu();
   if (!BiosSetup1->isEnabled()) return;
   const auto when = AskSetupDateTime(
-      this, RtcAsShown(*this),
+      this, SetupStart(*this),
       [this](MachineControl::LocalSeconds value) { return machine_->SetupRefusal(DateOf(value)); },
       [] { OpenHelpTopic(kBiosSetupHelpTopic); });
   UpdateMachineMenu();
