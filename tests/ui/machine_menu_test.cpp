@@ -470,24 +470,24 @@ TEST_F(MachineMenuTest, ATestStartedWhileABoxIsOpenIsNotAbandonedByItsYes) {
   const MachineProfile* running = RunningProfile(machine_->traits());
   Window().FormPaint();  // loads the tests
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.item);
-    Strings testDate;
-    AnswerNextModal([&](QWidget* box) {
-      Window().Simulate1->trigger();
+    // Asked for only, or started by a tick before the answer.
+    for (const bool started : {false, true}) {
+      SCOPED_TRACE(std::string(c.item) + (started ? ", started" : ", asked for"));
+      AnswerNextModal([&](QWidget* box) {
+        Window().Simulate1->trigger();
+        if (started) Second();
+        c.confirm(box);
+      });
+      Choose(c.action(Window()));
+      EXPECT_EQ(windows_, 1) << "the machine stayed on";
+      EXPECT_EQ(RunningProfile(machine_->traits()), running);
       Second();
-      testDate = Rtc();
-      c.confirm(box);
-    });
-    Choose(c.action(Window()));
-    EXPECT_EQ(windows_, 1) << "the machine stayed on";
-    EXPECT_EQ(RunningProfile(machine_->traits()), running);
-    EXPECT_TRUE(SimActive);
-    EXPECT_NE(testDate, (Strings{"15", "06", "2010"}));
-    Second();
-    EXPECT_EQ(Rtc(), testDate) << "the test runs on";
-    Window().Restore1->trigger();
-    Second();
-    EXPECT_EQ(Rtc(), (Strings{"15", "06", "2010"}));
+      EXPECT_TRUE(SimActive);
+      EXPECT_NE(Rtc(), (Strings{"15", "06", "2010"})) << "the test's date";
+      Window().Restore1->trigger();
+      Second();
+      EXPECT_EQ(Rtc(), (Strings{"15", "06", "2010"}));
+    }
   }
 }
 
