@@ -479,7 +479,7 @@ TEST_F(MachineMenuTest, ATestStartedWhileABoxIsOpenIsNotAbandonedByItsYes) {
         c.confirm(box);
       });
       Choose(c.action(Window()));
-      EXPECT_EQ(windows_, 1) << "the machine stayed on";
+      ASSERT_EQ(windows_, 1) << "the machine stayed on";
       EXPECT_EQ(RunningProfile(machine_->traits()), running);
       Second();
       EXPECT_TRUE(SimActive);
