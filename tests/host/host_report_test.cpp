@@ -133,8 +133,8 @@ TEST(HostReportVerdicts, CountRowsNotRunAsNeitherPassNorFail) {
 
 // The host's report with its system clock read-only, the default: the
 // power-on rollovers with Change DOS Date on not run, the ones with it off run
-// on the classic AT (the chip's truth the host is judged as), and the power-off
-// rows not run at all.
+// on the classic AT (the chip's truth the host is judged as), and the
+// midnights not run at all.
 Report ReadOnlyClockHostReport() {
   const ReportMachine machine = AllReportMachines().front();
   WindowSession session(machine.config);
@@ -142,11 +142,11 @@ Report ReadOnlyClockHostReport() {
   const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
   std::vector<ReportRow> rows =
       PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits), false);
-  ReportRow off;
-  off.kind = TestKind::kPowerOff;
-  off.test = "1999-12-31";
-  rows.push_back(
-      NotRunRow(off, "not run on the host: it switches the computer off", "not-run-on-host"));
+  ReportRow midnights;
+  midnights.kind = TestKind::kMidnight;
+  midnights.test = "1999-12-31";
+  rows.push_back(NotRunRow(midnights, "not run on the host: it sets the date to wait for midnights",
+                           "not-run-on-host"));
   return {.machineStart = ClockReading::Of(LocalInstant{*machine.config.start}),
           .machine = "ACME Model 5",
           .profiles = {{.profile = {.name = "host", .description = "ACME Model 5", .traits = {}},
@@ -205,7 +205,7 @@ TEST(HostReportFormats, ThePagesVerdictsWithAReadOnlySystemClockAreOfTheRowsThat
   }
   EXPECT_GT(ran, 1);
   EXPECT_GT(failed, 0) << "the classic AT's change of century";
-  EXPECT_LT(ran, static_cast<int>(verdicts.size())) << "the power-off question, not run";
+  EXPECT_LT(ran, static_cast<int>(verdicts.size())) << "the midnights, not run";
 }
 
 // Without a writable system clock the rows with Change DOS Date on are not
