@@ -48,6 +48,7 @@ class BatteryBackedPc final : public MachineControl {
   // A new machine after each call below: references to the old one end there.
   EmulatedPc& pc() override { return *pc_; }
   const MachineTraits& traits() const override { return pc_->traits(); }
+  std::array<uint8_t, rtc::kCmosSize> CmosBytes() const override { return pc_->CmosBytes(); }
   void ChangeProfile(const MachineProfile& profile) override;
   void PowerOffFor(std::chrono::nanoseconds off) override;
   std::optional<std::string> SetupRefusal(std::chrono::year_month_day date) const override;

@@ -78,6 +78,10 @@ class EmulatedPc final : public Pc {
   // register is selected, no report taken).
   uint8_t cmos(uint8_t index) const { return chip_.Peek(index, time_.Now()); }
   uint8_t selectedRtcIndex() const { return chip_.selectedIndex(); }
+  // Every byte of the chip as it stands, for a view of the CMOS: read without a
+  // port access and without a bus cycle, so neither the index, nor register C's
+  // flags, nor the time that update-in-progress is seen at moves.
+  RtcChip::Bytes CmosBytes() const { return chip_.Snapshot(time_.Now()); }
   // The RTC's interrupt line (IRQ8) as a level: register C's IRQF. No
   // interrupt controller is modelled, so nothing is called when it is raised.
   bool rtcInterruptRequested() const {

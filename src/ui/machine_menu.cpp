@@ -12,12 +12,13 @@
 #include <QMenuBar>
 #include <optional>
 
-#include "clock/rtc_access.h"
+#include "clock/bcd.h"
 #include "emulated/machine_config.h"
 #include "emulated/machine_control.h"
 #include "emulated/machine_profiles.h"
 #include "pc/rtc_registers.h"
 #include "ui/bios_setup_dialog.h"
+#include "ui/cmos_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"
 #include "ui/help_requests.h"
@@ -97,26 +98,22 @@ std::optional<MachineControl::LocalSeconds> RtcAsShown(const TForm1& form) {
                        cell(form.Grd2, kSecondCol), cell(form.Grd2, kThirdCol));
 }
 
-// The RTC's registers read now, as a tick reads them, and register D left
-// selected as a tick leaves it, so that the next tick counts no CMOS reading.
-std::optional<MachineControl::LocalSeconds> RtcAsRead(Pc& pc) {
-  const int sec = ReadRtcRegister(pc, rtc::kSeconds);
-  const int m = ReadRtcRegister(pc, rtc::kMinutes);
-  const int h = ReadRtcRegister(pc, rtc::kHours);
-  const int d = ReadRtcRegister(pc, rtc::kDayOfMonth);
-  const int mo = ReadRtcRegister(pc, rtc::kMonth);
-  const int y = ReadRtcRegister(pc, rtc::kYear);
-  const int century = ReadRtcRegister(pc, rtc::kCentury);
-  ReadRtcRegister(pc, rtc::kRegD);
-  return SetupDateTime(century * kYearsPerCentury + y, mo, d, h, m, sec);
+// The RTC's registers now, as a look at the chip finds them: the program on
+// the machine sees nothing of it.
+std::optional<MachineControl::LocalSeconds> RtcNow(const MachineControl& machine) {
+  const auto bytes = machine.CmosBytes();
+  const auto value = [&bytes](uint8_t index) { return static_cast<int>(BcdToBin(bytes[index])); };
+  return SetupDateTime(value(rtc::kCentury) * kYearsPerCentury + value(rtc::kYear),
+                       value(rtc::kMonth), value(rtc::kDayOfMonth), value(rtc::kHours),
+                       value(rtc::kMinutes), value(rtc::kSeconds));
 }
 
-// What the setup box opens on: the RTC as the window shows it, as read now
+// What the setup box opens on: the RTC as the window shows it, as it stands
 // before the window's first tick, and the host's date and time where the RTC
 // holds no date the box can show.
-MachineControl::LocalSeconds SetupStart(TForm1& form) {
+MachineControl::LocalSeconds SetupStart(const TForm1& form, const MachineControl& machine) {
   if (const auto shown = RtcAsShown(form)) return *shown;
-  if (const auto read = RtcAsRead(form.Machine())) return *read;
+  if (const auto now = RtcNow(machine)) return *now;
   return HostLocalNow();
 }
 
@@ -162,6 +159,12 @@ void TForm1::CreateMachineMenu() {
                             QStringLiteral("Set to &Today"), kSetToTodayHelpTopic,
                             QStringLiteral("Put this computer's date and time into the real-time "
                                            "clock"));
+  // A look at the chip, which changes nothing: offered while a test runs too.
+  Machine1->addSeparator();
+  CmosBytes1 = MachineItem(Machine1, QStringLiteral("CmosBytes1"), QStringLiteral("&CMOS Bytes..."),
+                           kCmosBytesHelpTopic,
+                           QStringLiteral("Show the real-time clock chip's bytes, as they change"));
+  connect(CmosBytes1, &QAction::triggered, this, [this] { CmosBytes1Click(); });
   connect(PowerOffFor1, &QAction::triggered, this, [this] { PowerOffFor1Click(); });
   connect(BiosSetup1, &QAction::triggered, this, [this] { BiosSetup1Click(); });
   connect(SetToToday1, &QAction::triggered, this, [this] { SetToToday1Click(); });
@@ -185,6 +188,10 @@ void TForm1::UpdateMachineMenu() {
 void TForm1::RestartMachine(const std::function<void(MachineControl&)>& powerOn) {
   // Nothing of this window may reach the old machine once it is off.
   Timer1->SetEnabled(false);
+  if (const TCmosView* view = CmosView()) {
+    cmosViewAtRestart_ = view->Shown();
+    cmosView_->hide();
+  }
   hide();
   powerOn(*machine_);
   emit MachineRestarted();
@@ -223,7 +230,7 @@ void TForm1::BiosSetup1Click() {
   UpdateMachineMenu();
   if (!BiosSetup1->isEnabled()) return;
   const auto when = AskSetupDateTime(
-      this, SetupStart(*this),
+      this, SetupStart(*this, *machine_),
       [this](MachineControl::LocalSeconds value) { return machine_->SetupRefusal(DateOf(value)); },
       [] { OpenHelpTopic(kBiosSetupHelpTopic); });
   UpdateMachineMenu();
@@ -239,6 +246,28 @@ void TForm1::SetToToday1Click() {
     return ShowSetupRefusal(this, *refusal);
   }
   RestartMachine([](MachineControl& machine) { machine.SetToToday(); });
+}
+
+void TForm1::CmosBytes1Click() {
+  OpenCmosView();
+}
+
+TCmosView* TForm1::CmosView() const {
+  return cmosView_ && cmosView_->isVisible() ? cmosView_.data() : nullptr;
+}
+
+void TForm1::OpenCmosView(std::optional<CmosBytes> previous) {
+  if (!machine_) return;
+  if (!cmosView_) {
+    MachineControl* machine = machine_;
+    cmosView_ = new TCmosView([machine] { return machine->CmosBytes(); },
+                              machine_->traits().century, std::move(previous), this);
+  } else if (!cmosView_->isVisible()) {
+    cmosView_->Refresh();
+  }
+  cmosView_->show();
+  cmosView_->raise();
+  cmosView_->activateWindow();
 }
 
 }  // namespace kronvel

@@ -360,8 +360,8 @@ TEST_F(MachineMenuTest, MenuIsBetweenTheTestAndHelpAndPressableByAccessibility) 
   EXPECT_EQ(ChildNames(bar), (QStringList{"Y2000 Test", "Machine", "Help"}));
   QAccessibleInterface* machine = QAccessible::queryAccessibleInterface(Window().Machine1);
   ASSERT_NE(machine, nullptr);
-  EXPECT_EQ(ChildNames(machine),
-            (QStringList{"Profile", "Power Off For...", "BIOS Setup...", "Set to Today"}));
+  EXPECT_EQ(ChildNames(machine), (QStringList{"Profile", "Power Off For...", "BIOS Setup...",
+                                              "Set to Today", "", "CMOS Bytes..."}));
   EXPECT_EQ(Window().Machine1->title(), "&Machine") << "Alt+M opens it";
 
   QAccessibleInterface* today = ChildNamed(machine, "Set to Today");
@@ -414,8 +414,12 @@ class AnswerAnyBox {
 TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
   const auto offered = [this] { return Offered(Window().Machine1); };
   const MachineProfile* running = RunningProfile(machine_->traits());
+  // The four items that power the machine on again, a separator, and CMOS
+  // Bytes, which only looks and is offered throughout.
+  const std::vector<bool> all{true, true, true, true, false, true};
+  const std::vector<bool> onlyTheView{false, false, false, false, false, true};
   const std::vector<bool> profilesOffered(kMachineProfiles.size(), true);
-  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+  EXPECT_EQ(offered(), all);
   EXPECT_EQ(Offered(Window().Profile1), profilesOffered);
   Window().FormPaint();  // loads the tests
   Window().Simulate1->trigger();
@@ -423,7 +427,7 @@ TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
   ASSERT_TRUE(SimActive);
   const Strings testDate = Rtc();
   ASSERT_NE(testDate, (Strings{"15", "06", "2010"}));
-  EXPECT_EQ(offered(), std::vector<bool>(4, false));
+  EXPECT_EQ(offered(), onlyTheView);
   EXPECT_EQ(Offered(Window().Profile1), std::vector<bool>(kMachineProfiles.size(), false))
       << "a screen reader reaches the profiles without opening their menu";
   // Neither the handler reached another way nor another profile pressed
@@ -443,7 +447,7 @@ TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
 
   Window().Restore1->trigger();
   Second();
-  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+  EXPECT_EQ(offered(), all);
   EXPECT_EQ(Offered(Window().Profile1), profilesOffered);
   EXPECT_EQ(Rtc(), (Strings{"15", "06", "2010"})) << "the test's date restored";
 }
