@@ -56,6 +56,7 @@ constexpr int kRtcRow = 2;
 size_t OtherProfile() {
   return FindMachineProfile("at") == &kMachineProfiles[0] ? 1 : 0;
 }
+
 class MachineMenuTest : public ::testing::Test {
  protected:
   explicit MachineMenuTest(const char* profile = "at") {
@@ -425,8 +426,7 @@ TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
   Window().Simulate1->trigger();
   Second();
   ASSERT_TRUE(SimActive);
-  const Strings testDate = Rtc();
-  ASSERT_NE(testDate, (Strings{"15", "06", "2010"}));
+  ASSERT_NE(Rtc(), (Strings{"15", "06", "2010"})) << "the test's date";
   EXPECT_EQ(offered(), onlyTheView);
   EXPECT_EQ(Offered(Window().Profile1), std::vector<bool>(kMachineProfiles.size(), false))
       << "a screen reader reaches the profiles without opening their menu";
