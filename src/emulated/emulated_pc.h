@@ -66,6 +66,9 @@ class EmulatedPc final : public Pc {
   // held), then the start-up runs. The time source does not move: machine time
   // starts again from 0 at the source's now.
   void PowerCycle(std::chrono::nanoseconds off);
+  // The BIOS's setup saving the configuration, as on leaving it: on the line
+  // that keeps a CRC of it (century at 37h), the CRC written anew.
+  void SaveConfiguration();
 
   // The battery-backed side as of now, for the CMOS file.
   CmosState Cmos() const;

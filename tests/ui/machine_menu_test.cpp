@@ -36,6 +36,7 @@
 #include "help/help_commands.h"
 #include "help/help_engine.h"
 #include "ui/bios_setup_dialog.h"
+#include "ui/cmos_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"
 #include "ui/help_requests.h"
@@ -229,13 +230,13 @@ TEST_F(MachineMenuTest, ChangingTheProfileKeepsTheClockAndAsksFirst) {
   EXPECT_EQ(RtcTime()[0], "12");
 }
 
-// The early AT's setup screen put a fixed "19" before the year.
-class EarlyAtMachineMenuTest : public MachineMenuTest {
+// The year-range BIOS's setup took no year after 1999.
+class YearRangeMachineMenuTest : public MachineMenuTest {
  protected:
-  EarlyAtMachineMenuTest() : MachineMenuTest("early-at") {}
+  YearRangeMachineMenuTest() : MachineMenuTest("year-range") {}
 };
 
-TEST_F(EarlyAtMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
+TEST_F(YearRangeMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
   std::string refusal;
   bool stayedOpen = false;
   AnswerNextModal([&](QWidget* modal) {
@@ -553,6 +554,7 @@ TEST_F(MachineMenuTest, F1OnAnItemAndTheHelpButtonsOpenTheItemsTopic) {
       {.menu = Window().Machine1, .item = Window().PowerOffFor1, .topic = kPowerOffForHelpTopic},
       {.menu = Window().Machine1, .item = Window().BiosSetup1, .topic = kBiosSetupHelpTopic},
       {.menu = Window().Machine1, .item = Window().SetToToday1, .topic = kSetToTodayHelpTopic},
+      {.menu = Window().Machine1, .item = Window().CmosBytes1, .topic = kCmosBytesHelpTopic},
   };
   for (const auto& c : items) {
     engine.requests.clear();
