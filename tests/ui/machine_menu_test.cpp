@@ -263,7 +263,7 @@ TEST_F(YearRangeMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNex
   EXPECT_EQ(Dos(), (Strings{"31", "12", "1999"}));
 }
 
-TEST_F(EarlyAtMachineMenuTest, SetToTodayOfADateTheSetupRefusesSaysSoAndChangesNothing) {
+TEST_F(YearRangeMachineMenuTest, SetToTodayOfADateTheSetupRefusesSaysSoAndChangesNothing) {
   Second();
   const Strings rtc = Rtc();
   std::string refusal;
