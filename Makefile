@@ -25,16 +25,31 @@ SANITIZER_ENV = \
 WITH_SCRATCH_STATE = state=$$(mktemp -d) && trap 'rm -rf "$$state"' EXIT && \
   export XDG_STATE_HOME="$$state" &&
 
-.PHONY: all setup configure build run test test-unit test-vm test-dosbox test-sanitize test-fuzz \
-  test-package package bench clean
+.PHONY: all setup setup-run setup-package configure configure-run build run test test-unit \
+  test-vm test-dosbox test-sanitize test-fuzz test-package package bench clean
 
 all: build
 
+# Each command installs only the Debian packages it needs (scripts/setup says
+# which and why): `make run` the compiler, CMake and Qt; `make package` also
+# the Debian tools; `make test` everything.
 setup:
-	@scripts/setup
+	@scripts/setup test
+setup-run:
+	@scripts/setup run
+setup-package:
+	@scripts/setup package
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DKRONVEL_BUILD_TESTS=ON -DKRONVEL_BUILD_BENCH=ON \
+	  $(CMAKE_FLAGS) > /dev/null
+
+# A build folder that `make run` configures first leaves the tests and
+# benchmarks out, whose libraries it does not install; `make test` turns them on.
+configure-run: setup-run
+	@cmake -S . -B $(BUILD_DIR) -G Ninja \
+	  $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DKRONVEL_BUILD_TESTS=OFF -DKRONVEL_BUILD_BENCH=OFF) \
+	  $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -42,7 +57,7 @@ build: configure
 # Only what it runs: the two programs and the help file; `make test` builds the rest.
 RUN_TARGETS = kronvel2 kronvel-report kronvel_help_file
 
-run: configure
+run: configure-run
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
 	@$(BUILD_DIR)/app/kronvel2
 
@@ -99,7 +114,7 @@ PACKAGE_TREE = kronvel-$(PACKAGE_VERSION)
 PACKAGE_TIME = $(or $(shell [ -e .git ] && git log -1 --format=%ct 2> /dev/null), \
   $(shell dpkg-parsechangelog -S Timestamp))
 
-package: setup
+package: setup-package
 	@rm -rf $(PACKAGE_BUILD_DIR) && mkdir -p $(PACKAGE_BUILD_DIR)
 	@echo "dpkg-buildpackage in $(PACKAGE_BUILD_DIR)/$(PACKAGE_TREE) (log: $(PACKAGE_BUILD_DIR)/package.log)"
 	@cd $(PACKAGE_BUILD_DIR) && export SOURCE_DATE_EPOCH=$(PACKAGE_TIME) && { \

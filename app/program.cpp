@@ -30,6 +30,7 @@
 #include "host/linux_devices.h"
 #include "no_display_guard.h"
 #include "pc/time_source.h"
+#include "second_start_refusal.h"
 #include "single_instance.h"
 #include "ui/about_box.h"
 #include "ui/app_icon.h"
@@ -71,12 +72,13 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
 }
 
 // On stderr, and in a box when a user sees the screen.
-void Refuse(const std::string& message) {
+// `shown`: what the box says, when not only the message.
+void Refuse(const std::string& message, const QString& shown = {}) {
   std::cerr << message << '\n';
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(message),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
+                  shown.isEmpty() ? QString::fromStdString(message) : shown, QMessageBox::Ok);
   box.exec();
 }
 
@@ -122,6 +124,9 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QApplication::setWindowIcon(KronvelIcon());
+  // The window's application id (Wayland) and desktop-file hint (X11): docks
+  // and launchers link the window to the desktop entry of that name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.kronvel.kronvel2"));
 
   const auto askRunning = [&socketPath] {
     if (!SingleInstance::AskRunningToShow(socketPath)) return false;
@@ -141,7 +146,9 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
     if (const auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
       // One that started at the same moment may be listening by now.
       if (askRunning()) return 0;
-      Refuse(refused->message);
+      Refuse(refused->message, refused->inUse
+                                   ? SecondStartRefusal(refused->message, !socketPath.isEmpty())
+                                   : QString());
       return kBadMachineExitCode;
     }
     emulated = std::move(std::get<std::unique_ptr<BatteryBackedPc>>(started));

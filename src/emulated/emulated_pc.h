@@ -66,6 +66,9 @@ class EmulatedPc final : public Pc {
   // held), then the start-up runs. The time source does not move: machine time
   // starts again from 0 at the source's now.
   void PowerCycle(std::chrono::nanoseconds off);
+  // The BIOS's setup saving the configuration, as on leaving it: on the line
+  // that keeps a CRC of it (century at 37h), the CRC written anew.
+  void SaveConfiguration();
 
   // The battery-backed side as of now, for the CMOS file.
   CmosState Cmos() const;
@@ -78,6 +81,10 @@ class EmulatedPc final : public Pc {
   // register is selected, no report taken).
   uint8_t cmos(uint8_t index) const { return chip_.Peek(index, time_.Now()); }
   uint8_t selectedRtcIndex() const { return chip_.selectedIndex(); }
+  // Every byte of the chip as it stands, for a view of the CMOS: read without a
+  // port access and without a bus cycle, so neither the index, nor register C's
+  // flags, nor the time that update-in-progress is seen at moves.
+  RtcChip::Bytes CmosBytes() const { return chip_.Snapshot(time_.Now()); }
   // The RTC's interrupt line (IRQ8) as a level: register C's IRQF. No
   // interrupt controller is modelled, so nothing is called when it is raised.
   bool rtcInterruptRequested() const {

@@ -15,6 +15,7 @@
 #include "emulated/machine_control.h"
 #include "emulated/machine_profiles.h"
 #include "ui/bios_setup_dialog.h"
+#include "ui/cmos_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"
 #include "ui/help_requests.h"
@@ -131,6 +132,12 @@ void TForm1::CreateMachineMenu() {
                             QStringLiteral("Set to &Today"), kSetToTodayHelpTopic,
                             QStringLiteral("Put this computer's date and time into the real-time "
                                            "clock"));
+  // A look at the chip, which changes nothing: offered while a test runs too.
+  Machine1->addSeparator();
+  CmosBytes1 = MachineItem(Machine1, QStringLiteral("CmosBytes1"), QStringLiteral("&CMOS Bytes..."),
+                           kCmosBytesHelpTopic,
+                           QStringLiteral("Show the real-time clock chip's bytes, as they change"));
+  connect(CmosBytes1, &QAction::triggered, this, [this] { CmosBytes1Click(); });
   connect(PowerOffFor1, &QAction::triggered, this, [this] { PowerOffFor1Click(); });
   connect(BiosSetup1, &QAction::triggered, this, [this] { BiosSetup1Click(); });
   connect(SetToToday1, &QAction::triggered, this, [this] { SetToToday1Click(); });
@@ -154,6 +161,10 @@ void TForm1::UpdateMachineMenu() {
 void TForm1::RestartMachine(const std::function<void(MachineControl&)>& powerOn) {
   // Nothing of this window may reach the old machine once it is off.
   Timer1->SetEnabled(false);
+  if (const TCmosView* view = CmosView()) {
+    cmosViewAtRestart_ = view->Shown();
+    cmosView_->hide();
+  }
   hide();
   powerOn(*machine_);
   emit MachineRestarted();
@@ -208,6 +219,28 @@ void TForm1::SetToToday1Click() {
     return ShowSetupRefusal(this, *refusal);
   }
   RestartMachine([](MachineControl& machine) { machine.SetToToday(); });
+}
+
+void TForm1::CmosBytes1Click() {
+  OpenCmosView();
+}
+
+TCmosView* TForm1::CmosView() const {
+  return cmosView_ && cmosView_->isVisible() ? cmosView_.data() : nullptr;
+}
+
+void TForm1::OpenCmosView(std::optional<CmosBytes> previous) {
+  if (!machine_) return;
+  if (!cmosView_) {
+    MachineControl* machine = machine_;
+    cmosView_ = new TCmosView([machine] { return machine->CmosBytes(); },
+                              machine_->traits().century, std::move(previous), this);
+  } else if (!cmosView_->isVisible()) {
+    cmosView_->Refresh();
+  }
+  cmosView_->show();
+  cmosView_->raise();
+  cmosView_->activateWindow();
 }
 
 }  // namespace kronvel

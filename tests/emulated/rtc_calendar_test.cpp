@@ -155,6 +155,7 @@ TEST(RtcCentury, TheCounterAt48hStepsWhereTheByteAt32hLoadsTwenty) {
   for (const Case& c : {Case{"start=2099-12-31T23:59:59,century=counter", 0x00, 0x21},
                         Case{"start=1999-12-31T23:59:59,century=counter", 0x00, 0x20},
                         Case{"start=2099-12-31T23:59:59,century=chip", 0x20, 0x00},
+                        // 32h: the configuration CRC's high byte, 00 for no configuration.
                         Case{"start=2099-12-31T23:59:59,century=ram-37h", 0x00, 0x00}}) {
     EmulatedMachine m{c.settings};
     m.At(1s);

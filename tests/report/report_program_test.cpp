@@ -25,7 +25,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // The rows of the machine profile table.
-constexpr qsizetype kProfiles = 12;
+constexpr qsizetype kProfiles = 14;
 
 struct ProgramRun {
   int exitCode = -1;

@@ -259,9 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
                     .verdict = Verdict::kFail,
                     .shownStart = "2000-02-29",
                     .reasonPart = "the power-on self test changed the century 21 to 20"},
-        // The standard fix: the BIOS returns 2000, the ports keep 1900.
-        VerdictCase{.name = "ReturnedFixBiosIsRight",
-                    .profile = "returned-fix",
+        // The BIOS that misreports returns 2000, the ports keep 1900.
+        VerdictCase{.name = "MisreportBiosIsRight",
+                    .profile = "misreport",
                     .kind = TestKind::kPowerOff,
                     .test = "1999-12-31",
                     .changeDosDate = std::nullopt,
@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                     .verdict = Verdict::kPass,
                     .shownStart = "2000-01-01",
                     .reasonPart = ""},
-        VerdictCase{.name = "ReturnedFixPortsKeep1900",
-                    .profile = "returned-fix",
+        VerdictCase{.name = "MisreportPortsKeep1900",
+                    .profile = "misreport",
                     .kind = TestKind::kPowerOff,
                     .test = "1999-12-31",
                     .changeDosDate = std::nullopt,
@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .check = Check::kRtc,
                     .verdict = Verdict::kFail,
                     .shownStart = "0000-01-01",
-                    .reasonPart = "the century read at 32h is 00"},
+                    .reasonPart = "32h holds the configuration CRC, not a century"},
         VerdictCase{.name = "Century37hBiosIsRight",
                     .profile = "century-37h",
                     .kind = TestKind::kRetention,
@@ -391,6 +391,7 @@ TEST(ReportVerdictsTest, OnTheReadyMachineEveryCheckPassesButPast2099AndATakenMi
       {TestKind::kPowerOff, "2099-12-31", Check::kBios, "chip-loaded-century-20"},
       {TestKind::kPowerOff, "2100-02-28", Check::kRtc, "self-test-set-century"},
       {TestKind::kPowerOff, "2100-02-28", Check::kBios, "self-test-set-century"},
+      {TestKind::kMidnight, "two midnights unread", Check::kDos, "dos-missed-midnight"},
       {TestKind::kMidnight, "00h taken at midnight", Check::kDos, "dos-missed-midnight"},
   };
   for (const ReportRow& row : report.rows) {
@@ -430,7 +431,7 @@ TEST(ReportVerdictsTest, RestorePassesOnEveryProfileWithItsCenturyAt32h) {
             << machine.summary.name << " " << row.test << ": " << restore.reason;
       } else if (restore.verdict == Verdict::kFail) {
         // Its 32h holds what the last writer left there, the program or the BIOS.
-        EXPECT_THAT(restore.reason, HasSubstr("the century read at 32h"));
+        EXPECT_THAT(restore.reason, HasSubstr("32h holds the configuration CRC, not a century"));
       }
     }
     EXPECT_EQ(restores, 28) << machine.summary.name;
@@ -560,7 +561,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .fix = {}},
                  {.key = "no-leap-day-2100",
                   .survives = false,
-                  .failure = {"RTC and BIOS show 2194-02-29"},
+                  .failure = {"RTC and BIOS show 2094-02-29"},
                   .fix = {}},
                  {.key = "midnights",
                   .survives = false,

@@ -34,6 +34,7 @@
 #include "help/help_commands.h"
 #include "help/help_engine.h"
 #include "ui/bios_setup_dialog.h"
+#include "ui/cmos_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"
 #include "ui/help_requests.h"
@@ -174,13 +175,13 @@ TEST_F(MachineMenuTest, ChangingTheProfileKeepsTheClockAndAsksFirst) {
   EXPECT_EQ(RtcTime()[0], "12");
 }
 
-// The early AT's setup screen put a fixed "19" before the year.
-class EarlyAtMachineMenuTest : public MachineMenuTest {
+// The year-range BIOS's setup took no year after 1999.
+class YearRangeMachineMenuTest : public MachineMenuTest {
  protected:
-  EarlyAtMachineMenuTest() : MachineMenuTest("early-at") {}
+  YearRangeMachineMenuTest() : MachineMenuTest("year-range") {}
 };
 
-TEST_F(EarlyAtMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
+TEST_F(YearRangeMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
   std::string refusal;
   bool stayedOpen = false;
   AnswerNextModal([&](QWidget* modal) {
@@ -251,8 +252,8 @@ TEST_F(MachineMenuTest, MenuIsBetweenTheTestAndHelpAndPressableByAccessibility) 
   EXPECT_EQ(ChildNames(bar), (QStringList{"Y2000 Test", "Machine", "Help"}));
   QAccessibleInterface* machine = QAccessible::queryAccessibleInterface(Window().Machine1);
   ASSERT_NE(machine, nullptr);
-  EXPECT_EQ(ChildNames(machine),
-            (QStringList{"Profile", "Power Off For...", "BIOS Setup...", "Set to Today"}));
+  EXPECT_EQ(ChildNames(machine), (QStringList{"Profile", "Power Off For...", "BIOS Setup...",
+                                              "Set to Today", "", "CMOS Bytes..."}));
   EXPECT_EQ(Window().Machine1->title(), "&Machine") << "Alt+M opens it";
 
   QAccessibleInterface* today = ChildNamed(machine, "Set to Today");
@@ -279,12 +280,16 @@ TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
     }
     return enabled;
   };
-  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+  // The four items that power the machine on again, a separator, and CMOS
+  // Bytes, which only looks and is offered throughout.
+  const std::vector<bool> all{true, true, true, true, false, true};
+  const std::vector<bool> onlyTheView{false, false, false, false, false, true};
+  EXPECT_EQ(offered(), all);
   Window().FormPaint();  // loads the tests
   Window().Simulate1->trigger();
   Second();
   ASSERT_TRUE(SimActive);
-  EXPECT_EQ(offered(), std::vector<bool>(4, false));
+  EXPECT_EQ(offered(), onlyTheView);
   // The handler reached another way does nothing either.
   Window().SetToToday1Click();
   QApplication::processEvents();
@@ -292,7 +297,7 @@ TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
 
   Window().Restore1->trigger();
   Second();
-  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+  EXPECT_EQ(offered(), all);
 }
 
 // The letter after "&" in a caption, lower case; none for a caption without.
@@ -353,6 +358,7 @@ TEST_F(MachineMenuTest, F1OnAnItemAndTheHelpButtonsOpenTheItemsTopic) {
       {.menu = Window().Machine1, .item = Window().PowerOffFor1, .topic = kPowerOffForHelpTopic},
       {.menu = Window().Machine1, .item = Window().BiosSetup1, .topic = kBiosSetupHelpTopic},
       {.menu = Window().Machine1, .item = Window().SetToToday1, .topic = kSetToTodayHelpTopic},
+      {.menu = Window().Machine1, .item = Window().CmosBytes1, .topic = kCmosBytesHelpTopic},
   };
   for (const auto& c : items) {
     engine.requests.clear();

@@ -150,8 +150,9 @@ std::variant<std::unique_ptr<CmosFile>, CmosFile::Refused> CmosFile::Open(const 
     ::close(fd);
     fd = -1;
     if (held) {
-      return Refused{std::string{kProgram} + "the CMOS file " + path +
-                     " is in use by another kronvel2; " + CmosSettingHint()};
+      return Refused{.message = std::string{kProgram} + "the CMOS file " + path +
+                                " is in use by another kronvel2; " + CmosSettingHint(),
+                     .inUse = true};
     }
   }
   if (fd >= 0) RemoveLeftTemporaries(path, kTemporaryUnique);  // held: no save of ours runs

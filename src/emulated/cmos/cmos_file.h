@@ -17,6 +17,7 @@ class CmosFile {
  public:
   struct Refused {
     std::string message;  // one line naming the file and the setting
+    bool inUse = false;   // another program holds the file
   };
 
   // Takes the file for this program by a lock beside it (PATH.lock), which the
