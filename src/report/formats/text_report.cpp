@@ -175,8 +175,7 @@ std::string Summary(const Report& report, std::size_t width) {
     add("all", CountVerdicts(report));
     const std::string table = AlignedTable(summary);
     if (narrow) {
-      return Wrapped(std::string("Checks that passed/failed, and /not checked where any:"), 0, 2,
-                     width) +
+      return Wrapped(std::string("Checks passed/failed (/not checked, where any):"), 0, 2, width) +
              table;
     }
     if (Widest(table) <= width) return table;
