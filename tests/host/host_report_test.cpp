@@ -139,7 +139,7 @@ TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadO
   const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
   const auto rows =
       PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits), false);
-  ASSERT_EQ(rows.size(), 28u);
+  ASSERT_EQ(rows.size(), 29u);  // 7 tests x 4, and the change of century with Read Bios off
   for (const ReportRow& row : rows) {
     if (*row.changeDosDate) {
       EXPECT_EQ(row[Check::kDos].verdict, Verdict::kNotChecked) << row.test;

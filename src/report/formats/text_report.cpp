@@ -53,10 +53,18 @@ std::string Verdicts(const Report& report) {
     std::size_t width = 0;
     for (const TopicVerdict& verdict : verdicts) width = std::max(width, verdict.title.size());
     for (const TopicVerdict& verdict : verdicts) {
-      std::string line = verdict.title + ":";
-      line.append(width + 2 - verdict.title.size(), ' ');
-      line += VerdictText(verdict);
-      text += Wrapped(line, 2, width + 5, kTextWidth);
+      // A line per cause, each under the first.
+      bool first = true;
+      for (const std::string& said : VerdictLines(verdict)) {
+        if (first) {
+          std::string line = verdict.title + ":";
+          line.append(width + 2 - verdict.title.size(), ' ');
+          text += Wrapped(line + said, 2, width + 5, kTextWidth);
+        } else {
+          text += Wrapped(said, width + 5, width + 5, kTextWidth);
+        }
+        first = false;
+      }
     }
   }
   return text + "\n";
