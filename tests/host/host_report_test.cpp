@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QXmlStreamReader>
 #include <string>
 #include <variant>
 
@@ -128,6 +129,83 @@ TEST(HostReportVerdicts, CountRowsNotRunAsNeitherPassNorFail) {
   EXPECT_EQ(verdicts[1].failedRows, 0);
   EXPECT_EQ(verdicts[1].notRunRows, 1);
   EXPECT_EQ(VerdictText(verdicts[1]), "not run on the host: a reason");
+}
+
+// The host's report with its system clock read-only, the default: the
+// power-on rollovers with Change DOS Date on not run, the ones with it off run
+// on the classic AT (the chip's truth the host is judged as), and the
+// midnights not run at all.
+Report ReadOnlyClockHostReport() {
+  const ReportMachine machine = AllReportMachines().front();
+  WindowSession session(machine.config);
+  EXPECT_TRUE(session.ShowAndPaint());
+  const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
+  std::vector<ReportRow> rows =
+      PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits), false);
+  ReportRow midnights;
+  midnights.kind = TestKind::kMidnight;
+  midnights.test = "1999-12-31";
+  rows.push_back(NotRunRow(midnights, "not run on the host: it sets the date to wait for midnights",
+                           "not-run-on-host"));
+  return {.machineStart = ClockReading::Of(LocalInstant{*machine.config.start}),
+          .machine = "ACME Model 5",
+          .profiles = {{.profile = {.name = "host", .description = "ACME Model 5", .traits = {}},
+                        .rows = std::move(rows)}}};
+}
+
+// A cell of the page's verdicts table: its class and its verdict in words.
+struct VerdictCell {
+  QString cellClass;
+  QString verdict;
+};
+
+std::vector<VerdictCell> PageVerdicts(const std::string& page, const QString& profile) {
+  std::vector<VerdictCell> cells;
+  QXmlStreamReader xml(QString::fromStdString(page));
+  bool inRow = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == u"tr") {
+      inRow = xml.attributes().value("id") == QString("verdicts-" + profile);
+    } else if (inRow && xml.isStartElement() && xml.name() == u"td") {
+      cells.push_back({.cellClass = xml.attributes().value("class").toString(), .verdict = {}});
+      const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+      cells.back().verdict = text.trimmed().section(u'\n', 0, 0).trimmed();
+    } else if (xml.isEndElement() && xml.name() == u"tr") {
+      inRow = false;
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return cells;
+}
+
+// A question answered by rows that ran is answered on the page as in the
+// text, "survives" or "fails", whatever rows beside them were not run; only
+// the question none of whose rows ran is "not run".
+TEST(HostReportFormats, ThePagesVerdictsWithAReadOnlySystemClockAreOfTheRowsThatRan) {
+  const Report report = ReadOnlyClockHostReport();
+  const std::vector<TopicVerdict> verdicts = VerdictsOf(report.profiles.front());
+  const std::vector<VerdictCell> cells = PageVerdicts(HtmlReport(report), "host");
+  ASSERT_EQ(cells.size(), verdicts.size());
+  int ran = 0;
+  int failed = 0;
+  for (size_t i = 0; i < verdicts.size(); ++i) {
+    const TopicVerdict& verdict = verdicts[i];
+    SCOPED_TRACE(verdict.key + ": " + VerdictText(verdict));
+    if (verdict.rows == 0) {
+      EXPECT_EQ(cells[i].verdict, "not run");
+      EXPECT_EQ(cells[i].cellClass, "none");
+      continue;
+    }
+    ++ran;
+    failed += !verdict.survives;
+    EXPECT_GT(verdict.notRunRows, 0) << "Change DOS Date on was not run";
+    EXPECT_EQ(cells[i].verdict, verdict.survives ? "survives" : "fails");
+    EXPECT_EQ(cells[i].cellClass, verdict.survives ? "pass" : "fail");
+  }
+  EXPECT_GT(ran, 1);
+  EXPECT_GT(failed, 0) << "the classic AT's change of century";
+  EXPECT_LT(ran, static_cast<int>(verdicts.size())) << "the midnights, not run";
 }
 
 // Without a writable system clock the rows with Change DOS Date on are not

@@ -537,6 +537,65 @@ TEST(ReportFormatsTest, AGridCellNamesOnlyTheChecksThatFailed) {
   EXPECT_TRUE(legend);
 }
 
+// In the tables of rows each clock's cell has its verdict's class and shows
+// its value, a clock shown but not judged too ("not checked" and what it
+// showed); only a check that does not apply to the row is "-".
+TEST(ReportFormatsTest, ARowsTableShowsEveryClockThatWasShownWithItsVerdict) {
+  const Report& report = AllProfiles();
+  std::map<QString, const ReportRow*> rows;
+  for (const ProfileReport& profile : report.profiles) {
+    for (const ReportRow& row : profile.rows)
+      rows[QString::fromStdString(profile.RowId(row))] = &row;
+  }
+  QXmlStreamReader xml(QString::fromStdString(HtmlReport(report)));
+  int unjudged = 0;
+  int notApplicable = 0;
+  int checked = 0;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement() || xml.name() != u"tr") continue;
+    const auto row = rows.find(xml.attributes().value("id").toString());
+    if (row == rows.end()) continue;
+    SCOPED_TRACE(row->first.toStdString());
+    std::vector<std::pair<QString, QString>> cells;  // class, text
+    while (xml.readNextStartElement()) {
+      const QString cellClass = xml.attributes().value("class").toString();
+      cells.emplace_back(cellClass,
+                         xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified());
+    }
+    ASSERT_EQ(cells.size(), 2 + kChecks.size()) << "kind, test and the clocks";
+    for (size_t i = 0; i < kChecks.size(); ++i) {
+      const CheckResult& result = (*row->second)[kChecks[i]];
+      const auto& [cellClass, text] = cells[2 + i];
+      SCOPED_TRACE(std::string(CheckTitle(kChecks[i])) + ": " + text.toStdString());
+      ++checked;
+      if (Unjudged(result)) {
+        ++unjudged;
+        EXPECT_EQ(cellClass, "not-checked");
+        EXPECT_TRUE(text.startsWith("not checked")) << "a reason alone is no value";
+        EXPECT_TRUE(text.contains(QString::fromStdString(result.reason)));
+      } else if (result.verdict == Verdict::kNotChecked) {
+        ++notApplicable;
+        EXPECT_EQ(cellClass, "not-applicable");
+        EXPECT_EQ(text, "-");
+        continue;
+      } else {
+        EXPECT_EQ(cellClass.toStdString(), VerdictKey(result.verdict));
+      }
+      if (result.parts.empty()) {
+        EXPECT_TRUE(text.contains(QString::fromStdString(result.shown)));
+      }
+      for (const CheckResult& part : result.parts) {
+        EXPECT_TRUE(text.contains(QString::fromStdString(part.shown)));
+      }
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_GT(checked, 1000);
+  EXPECT_GT(unjudged, 0) << "DOS past 2099 is shown, not judged";
+  EXPECT_GT(notApplicable, 0) << "no Restore after a power-off";
+}
+
 // A date and time stays on one line wherever the page shows it.
 TEST(ReportFormatsTest, NoDateOnThePageIsBrokenAcrossLines) {
   static const QRegularExpression kDate(R"(\d{4}-\d{2}-\d{2})");
