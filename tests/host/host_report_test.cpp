@@ -311,7 +311,7 @@ TEST(HostReportProgress, SaysTheRowsAndTheirTimeUpFrontThenEachRowRun) {
   const std::string told = out.str();
   EXPECT_EQ(static_cast<int>(std::ranges::count(told, '\n')), plan.rows + 1);
   EXPECT_TRUE(told.starts_with("kronvel-report: " + std::to_string(plan.rows) +
-                               " rows to run on real time, about 5 minutes; " +
+                               " rows to run on real time, about 6 minutes; " +
                                std::to_string(plan.notRun) + " more not run here\n"))
       << told;
 }

@@ -179,14 +179,15 @@ std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
   return PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits));
 }
 
+// Each test with each of the options, and the change of century with Read Bios off.
 int PowerOnRolloverCount() {
-  return static_cast<int>(kRolloverTests.size() * std::size(kOptions));
+  return static_cast<int>(kRolloverTests.size() * std::size(kOptions)) + 1;
 }
 
 int PowerOnRolloversRun(bool changeDosDateAllowed) {
   const auto run = std::ranges::count_if(
       kOptions, [&](const Options& o) { return changeDosDateAllowed || !o.changeDosDate; });
-  return static_cast<int>(kRolloverTests.size() * static_cast<size_t>(run));
+  return static_cast<int>(kRolloverTests.size() * static_cast<size_t>(run)) + 1;
 }
 
 std::chrono::seconds PowerOnRowTime() {
