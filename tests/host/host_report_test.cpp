@@ -8,11 +8,18 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <chrono>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <variant>
 
+#include "fake_host_devices.h"
+#include "host/host_pc.h"
+#include "report/formats/progress_lines.h"
 #include "report/formats/report_formats.h"
 #include "report/report_options.h"
+#include "report/runs/host_report.h"
 #include "report/runs/report_machines.h"
 #include "report/runs/rollover_runs.h"
 #include "report/verdicts/profile_verdict.h"
@@ -228,6 +235,85 @@ TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadO
       EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kPass) << row.test;
     }
   }
+}
+
+// Real time for a report over the fake computer: every reading finds two
+// seconds passed on the computer's own clock, so that a row's waits are over
+// as soon as they begin.
+class HurriedTime final : public TimeSource {
+ public:
+  explicit HurriedTime(VirtualTimeSource& time) : time_(time) {}
+  std::chrono::nanoseconds now() const override {
+    time_.advance(std::chrono::seconds{2});
+    return time_.now();
+  }
+
+ private:
+  VirtualTimeSource& time_;
+};
+
+// What a run told, in order.
+struct HeardProgress final : RunProgress {
+  void Starting(const RunPlan& plan) override { plans.push_back(plan); }
+  void RowDone(const std::string& profile, const ReportRow& row) override {
+    rows.push_back(profile + "/" + RowKey(row));
+  }
+  std::vector<RunPlan> plans;
+  std::vector<std::string> rows;
+};
+
+// The host report over a fake computer of short rows: it says up front how
+// many rows run and about how long they take on real time, then tells each
+// row that ran as it finishes, and none that was not run.
+TEST(HostReportProgress, SaysTheRowsAndTheirTimeUpFrontThenEachRowRun) {
+  using namespace std::chrono;
+  VirtualTimeSource time;
+  auto owned =
+      std::make_unique<testing::FakeHostDevices>(time, local_days{year{2026} / 6 / 15} + hours{12});
+  testing::FakeHostDevices& devices = *owned;
+  HostPc pc(std::move(owned), false);
+  const HurriedTime realTime(time);
+  const HostReportMachine machine{.pc = pc,
+                                  .realTime = realTime,
+                                  .localNow = [&devices] { return devices.localNow(); },
+                                  .systemClockWritable = false,
+                                  .summary = {.name = "host", .description = "ACME", .traits = {}}};
+  HeardProgress heard;
+  const Report report = RunHostReport(machine, &heard);
+  ASSERT_EQ(report.profiles.size(), 1u);
+  const ProfileReport& host = report.profiles.front();
+  std::vector<std::string> run;
+  int notRun = 0;
+  for (const ReportRow& row : host.rows) {
+    if (row.notRun) {
+      ++notRun;
+    } else {
+      run.push_back(host.RowId(row));
+    }
+  }
+  ASSERT_EQ(heard.plans.size(), 1u);
+  const RunPlan& plan = heard.plans.front();
+  EXPECT_EQ(plan.rows, static_cast<int>(run.size()));
+  EXPECT_EQ(plan.notRun, notRun);
+  EXPECT_GT(plan.notRun, 0) << "Change DOS Date on: a read-only system clock";
+  EXPECT_EQ(plan.realTime, plan.rows * PowerOnRowTime());
+  EXPECT_EQ(heard.rows, run);
+
+  // As the standard error shows it off a terminal: the plan, a line per row.
+  std::ostringstream out;
+  {
+    ProgressLines lines(out, std::nullopt);
+    lines.Starting(plan);
+    for (const ReportRow& row : host.rows) {
+      if (!row.notRun) lines.RowDone("host", row);
+    }
+  }
+  const std::string told = out.str();
+  EXPECT_EQ(static_cast<int>(std::ranges::count(told, '\n')), plan.rows + 1);
+  EXPECT_TRUE(told.starts_with("kronvel-report: " + std::to_string(plan.rows) +
+                               " rows to run on real time, about 5 minutes; " +
+                               std::to_string(plan.notRun) + " more not run here\n"))
+      << told;
 }
 
 }  // namespace

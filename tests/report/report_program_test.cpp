@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,9 +17,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,7 +44,10 @@ ProgramRun RunReport(const QStringList& arguments,
                      const std::function<void(QProcess&)>& setUp = {}) {
   QProcess program;
   if (setUp) setUp(program);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // The environment a set-up gave, else the test's own.
+  QProcessEnvironment env = program.processEnvironment().isEmpty()
+                                ? QProcessEnvironment::systemEnvironment()
+                                : program.processEnvironment();
   // No display is needed: the window runs offscreen whatever the environment says.
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
@@ -462,6 +472,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"EmptyOutput", {"--output", ""}, {"--output needs a file name"}},
         BadCommandLine{"ValueForAFlag", {"--strict=yes"}, {"--strict", "takes no value"}},
         BadCommandLine{"AnArgument", {"A"}, {"'A'", "only options"}},
+        BadCommandLine{
+            "ANarrowWidth", {"--width", "39"}, {"--width '39'", "a number of columns, 40 or more"}},
+        BadCommandLine{"AWidthInWords", {"--width", "wide"}, {"'wide'", "40 or more"}},
+        BadCommandLine{"AWidthWithoutValue", {"--width"}, {"--width", "a number of columns"}},
         BadCommandLine{"AnArgumentAfterTheOptions", {"--strict", "--", "--help"}, {"'--help'"}}),
     [](const auto& info) { return std::string{info.param.name}; });
 
@@ -485,6 +499,176 @@ TEST(ReportProgramTest, StrictExitsWith1OnlyWhenACheckFailed) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
     EXPECT_FALSE(run.out.isEmpty()) << "the report is written all the same";
   }
+}
+
+// The longest line of a text.
+qsizetype Widest(const QString& text) {
+  qsizetype widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, line.size());
+  return widest;
+}
+
+// What the program printed on a terminal of `columns` (0: one that does not
+// know its size), with COLUMNS set as given (nullptr: not set).
+struct TerminalRun {
+  int exitCode = -1;
+  QString shown;  // standard output and standard error as the terminal got them
+};
+
+TerminalRun RunOnATerminal(const QStringList& arguments, unsigned short columns,
+                           const char* columnsVariable) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> args{KRONVEL_REPORT_PROGRAM};
+  for (const QString& argument : arguments) args.push_back(argument.toStdString());
+  std::vector<std::string> env{"QT_QPA_PLATFORM=xcb", "XDG_STATE_HOME=/nonexistent",
+                               "LANG=C.UTF-8"};
+  if (columnsVariable) env.push_back(std::string("COLUMNS=") + columnsVariable);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& variable : env) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
+  if (child == 0) {
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  EXPECT_GT(child, 0);
+  if (child < 0) return {};
+  std::string shown;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n > 0) {
+      shown.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO: the child has closed its side
+    }
+  }
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  // The terminal ends each line with a carriage return before the line feed.
+  std::erase(shown, '\r');
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromStdString(shown)};
+}
+
+struct WidthCase {
+  const char* name;
+  QStringList arguments;
+  unsigned short columns;       // the terminal's; 0: it does not know
+  const char* columnsVariable;  // COLUMNS, or nullptr
+  qsizetype widest;             // no line is longer
+  qsizetype wider;              // and some line is longer than this
+};
+
+// On a terminal the report takes its width: the terminal's own size, else
+// COLUMNS; --width before both. Nothing else goes to the terminal on virtual
+// time: no progress.
+TEST(ReportProgramTest, OnATerminalTheReportTakesItsWidth) {
+  const WidthCase cases[] = {
+      {.name = "an 80-column terminal",
+       .arguments = {},
+       .columns = 80,
+       .columnsVariable = nullptr,
+       .widest = 80,
+       .wider = 75},
+      {.name = "its size before COLUMNS",
+       .arguments = {},
+       .columns = 120,
+       .columnsVariable = "80",
+       .widest = 120,
+       .wider = 100},
+      {.name = "COLUMNS where it knows no size",
+       .arguments = {},
+       .columns = 0,
+       .columnsVariable = "100",
+       .widest = 100,
+       .wider = 84},
+      {.name = "--width before the terminal",
+       .arguments = {"--width", "160"},
+       .columns = 80,
+       .columnsVariable = nullptr,
+       .widest = 160,
+       .wider = 120},
+      {.name = "summary",
+       .arguments = {"--summary"},
+       .columns = 80,
+       .columnsVariable = nullptr,
+       .widest = 80,
+       .wider = 70},
+  };
+  for (const WidthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalRun run = RunOnATerminal(c.arguments, c.columns, c.columnsVariable);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.shown.startsWith("Rollover tests on "))
+        << run.shown.left(300).toStdString();
+    EXPECT_FALSE(run.shown.contains(u'\x1b')) << "no progress on virtual time";
+    const qsizetype widest = Widest(run.shown);
+    EXPECT_LE(widest, c.widest);
+    EXPECT_GT(widest, c.wider);
+  }
+}
+
+// Elsewhere the text is 160 columns wide, whatever COLUMNS says, unless
+// --width says otherwise; a file that --output names is no terminal.
+TEST(ReportProgramTest, OffATerminalTheTextIs160ColumnsUnlessAsked) {
+  auto withColumns = [](QProcess& program) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("COLUMNS", "80");
+    program.setProcessEnvironment(env);
+  };
+  const qsizetype piped = Widest(RunReport({}, withColumns).out);
+  EXPECT_LE(piped, 160);
+  EXPECT_GT(piped, 120);
+  EXPECT_LE(Widest(RunReport({"--width", "80"}).out), 80);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("report.txt");
+  EXPECT_EQ(RunOnATerminal({"--output", path}, 80, nullptr).exitCode, 0);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_GT(Widest(QString::fromUtf8(file.readAll())), 120);
+}
+
+TEST(ReportProgramTest, TheHelpFits80ColumnsAndDashHIsHelp) {
+  const ProgramRun help = RunReport({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_LE(Widest(help.out), 80) << help.out.toStdString();
+  const ProgramRun h = RunReport({"-h"});
+  EXPECT_EQ(h.exitCode, 0);
+  EXPECT_EQ(h.out, help.out);
+  EXPECT_THAT(help.out.toStdString(), HasSubstr("-h, --help"));
+}
+
+// A refusal of --machine host names the option the user gave, not the
+// window program's variable. The system clock asked for as writable by a
+// user who may not set it is refused before any device is opened.
+TEST(ReportProgramTest, AHostRefusalSpeaksOfTheMachineOption) {
+  const ProgramRun run = RunReport({"--machine", "host"}, [](QProcess& program) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KRONVEL_MACHINE", "machine=host,system-clock=writable");
+    program.setProcessEnvironment(env);
+    program.setChildProcessModifier([] {
+      // Nobody, without the capability to set the clock, even where the tests run as root.
+      constexpr uid_t kNobody = 65534;
+      if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
+    });
+  });
+  EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+  EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  EXPECT_THAT(run.err.toStdString(), StartsWith("kronvel-report: --machine host: "));
+  EXPECT_THAT(run.err.toStdString(), ::testing::Not(HasSubstr("KRONVEL_MACHINE: machine=host")));
+  EXPECT_THAT(run.err.toStdString(), HasSubstr("CAP_SYS_TIME"));
 }
 
 TEST(ReportProgramTest, ListsProfilesAndSaysHowItIsUsed) {
@@ -512,11 +696,17 @@ TEST(ReportProgramTest, TheManualPageNamesEveryOptionAndProfile) {
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   const std::string text = page.readAll().toStdString();
   const QString help = RunReport({"--help"}).out;
+  int options = 0;
   for (const QString& line : help.split('\n')) {
-    if (!line.startsWith("  --")) continue;
-    const std::string option = line.trimmed().section(' ', 0, 0).toStdString();
+    // "  -h, --help", "      --format FORMAT": an option's line, not its help's second.
+    static const QRegularExpression kOption(R"(^ {2,6}(?:-\w, )?(--[\w-]+))");
+    const QRegularExpressionMatch match = kOption.match(line);
+    if (!match.hasMatch()) continue;
+    ++options;
+    const std::string option = match.captured(1).toStdString();
     EXPECT_THAT(text, HasSubstr("*" + option + "*")) << option;
   }
+  EXPECT_GE(options, 10);
   for (const QString& line : RunReport({"--list-profiles"}).out.split('\n', Qt::SkipEmptyParts)) {
     const std::string profile = line.section(' ', 0, 0).toStdString();
     EXPECT_THAT(text, HasSubstr("*" + profile + "*")) << profile;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Power-on rollovers through the program's own window.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -110,8 +111,25 @@ std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine) {
   return PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits));
 }
 
+int PowerOnRolloverCount() {
+  return static_cast<int>(kRolloverTests.size() * std::size(kOptions));
+}
+
+int PowerOnRolloversRun(bool changeDosDateAllowed) {
+  const auto run = std::ranges::count_if(
+      kOptions, [&](const Options& o) { return changeDosDateAllowed || !o.changeDosDate; });
+  return static_cast<int>(kRolloverTests.size() * static_cast<size_t>(run));
+}
+
+std::chrono::seconds PowerOnRowTime() {
+  // The start's tick, the test's ticks, the tick after Restore, and up to a
+  // second for Restore to meet the system clock's second.
+  return 1s + std::chrono::seconds{kSecondsOut + kSecondsPastMidnight} + 1s + 1s;
+}
+
 std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const TrueCalendar& real,
-                                        const Judge& judge, bool changeDosDateAllowed) {
+                                        const Judge& judge, bool changeDosDateAllowed,
+                                        RunProgress* progress, const std::string& profile) {
   session.SetReadBios(true);  // the BIOS rows are shown only on request
   std::vector<ReportRow> rows;
   for (int item = 0; item < static_cast<int>(kRolloverTests.size()); ++item) {
@@ -130,6 +148,7 @@ std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const TrueCalend
         continue;
       }
       rows.push_back(RunOne(session, real, judge, test, item, options));
+      if (progress) progress->RowDone(profile, rows.back());
     }
   }
   return rows;
