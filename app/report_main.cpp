@@ -19,6 +19,7 @@
 #include "host/host_pc.h"
 #include "host/linux_devices.h"
 #include "pc/time_source.h"
+#include "report/argument_bytes.h"
 #include "report/formats/progress_lines.h"
 #include "report/formats/report_formats.h"
 #include "report/formats/report_output.h"
@@ -121,7 +122,7 @@ ProfileSummary HostSummary() {
 
 int main(int argc, char** argv) {
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) arguments << ArgumentText(argv[i]);
   const auto parsed = ParseReportOptions(arguments);
   if (const auto* error = std::get_if<OptionError>(&parsed)) {
     std::cerr << error->message << '\n';

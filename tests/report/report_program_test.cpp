@@ -2,10 +2,12 @@
 // kronvel-report as started from the command line: its JSON against the
 // schema in docs/report.schema.json, the files it writes and the ones it only
 // writes into, --strict, and the table of bad options, each refused in one line.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,9 +21,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -172,7 +176,7 @@ TEST(ReportProgramTest, AHostsDocumentFollowsTheSchemaToo) {
   Change(document, {"profiles", "0", "traits"}, [](QJsonValueRef v) {
     v = QJsonObject{{"sys_vendor", "ACME"}, {"product_name", "Model 5"}, {"bios_version", "A07"}};
   });
-  Change(document, {"profiles", "0", "rows", "28"}, [](QJsonValueRef v) {
+  Change(document, {"profiles", "0", "rows", "29"}, [](QJsonValueRef v) {
     QJsonObject row = v.toObject();
     row["notRun"] = true;
     row["failed"] = false;
@@ -233,7 +237,7 @@ TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
              v = row;
            }},
       {.name = "a power-off row with the window's options",
-       .path = {"profiles", "0", "rows", "28"},
+       .path = {"profiles", "0", "rows", "29"},
        .change =
            [](QJsonValueRef v) {
              QJsonObject row = v.toObject();
@@ -265,7 +269,7 @@ TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
   };
   ASSERT_EQ(good["profiles"][0]["rows"][0]["checks"]["rtc"]["verdict"], "fail");
   ASSERT_EQ(good["profiles"][0]["verdicts"][0]["survives"], false);
-  ASSERT_EQ(good["profiles"][0]["rows"][28]["kind"], "power-off");
+  ASSERT_EQ(good["profiles"][0]["rows"][29]["kind"], "power-off");
   for (const BrokenDocument& c : cases) {
     SCOPED_TRACE(c.name);
     QJsonObject broken = good;
@@ -419,6 +423,140 @@ TEST(ReportProgramTest, AFileThatDoesNotFitNamesTheCauseAndKeepsTheOldOne) {
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), kOldReport);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.json"});
+}
+
+// Started with these exact bytes as its arguments (QProcess would pass text):
+// the exit code and what it said on stderr.
+ProgramRun RunReportWithBytes(const std::vector<std::string>& arguments) {
+  QTemporaryFile err;
+  EXPECT_TRUE(err.open());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(QFile::encodeName(err.fileName()).constData(), O_WRONLY);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(fd, STDERR_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>(KRONVEL_REPORT_PROGRAM)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execv(KRONVEL_REPORT_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, QString::fromUtf8(err.readAll())};
+}
+
+// The names in a folder, as bytes.
+std::vector<std::string> NamesIn(const QString& folder) {
+  std::vector<std::string> names;
+  DIR* entries = ::opendir(QFile::encodeName(folder).constData());
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(entries);
+  return names;
+}
+
+struct OddName {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const OddName& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OddOutputName : public ::testing::TestWithParam<OddName> {};
+
+// A file name is bytes: any the file system takes is written under exactly
+// that name (none re-encoded, none too long for its temporary file), with
+// nothing left beside it.
+TEST_P(OddOutputName, IsWrittenUnderExactlyThatName) {
+  const OddName& c = GetParam();
+  QTemporaryDir dir;
+  const std::string path = QFile::encodeName(dir.path()).toStdString() + "/" + c.bytes;
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing it" : "new");
+    const ProgramRun run = RunReportWithBytes({"--output", path, "--profile", "at"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{c.bytes});
+    std::ifstream written(path, std::ios::binary);
+    std::string head(14, '\0');
+    written.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head, "Rollover tests");
+  }
+}
+
+std::string Accented(std::size_t bytes) {
+  std::string name;
+  while (name.size() + 2 <= bytes) name += "\xc3\xa9";  // U+00E9
+  return name + std::string(bytes - name.size(), 'e');
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportProgramTest, OddOutputName,
+                         ::testing::Values(OddName{"NotUtf8", "r\xff.html"},
+                                           OddName{"Latin1", "r\xe9sum\xe9.txt"},
+                                           OddName{"Bytes245", std::string(245, 'r')},
+                                           OddName{"Bytes251", std::string(251, 'r')},
+                                           OddName{"Bytes255", std::string(255, 'r')},
+                                           OddName{"Accented255", Accented(255)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed while writing leaves its hidden temporary file: the next run
+// into that folder removes it, but none of another program's, nor one that a
+// run still writes (it holds its lock).
+TEST(ReportProgramTest, ATemporaryFileLeftByAKilledRunGoesAtTheNextRun) {
+  QTemporaryDir dir;
+  const QString left = dir.filePath(".report.html.Ab3dE9.kronvel-report.tmp");
+  const QString writing = dir.filePath(".other.txt.x1Y2z3.kronvel-report.tmp");
+  const QString foreign = dir.filePath(".report.html.Ab3dE9.tmp");
+  for (const QString& path : {left, writing, foreign}) ASSERT_TRUE(WriteOldReport(path));
+  const int held = ::open(QFile::encodeName(writing).constData(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const ProgramRun run = RunReport({"--output", dir.filePath("new.txt"), "--profile", "at"});
+  ::close(held);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(left));
+  EXPECT_TRUE(QFile::exists(writing)) << "a run that still writes keeps its file";
+  EXPECT_TRUE(QFile::exists(foreign)) << "not a name of ours";
+  EXPECT_TRUE(QFile::exists(dir.filePath("new.txt")));
+}
+
+// Replaced, a report keeps the permissions the user gave the old one.
+TEST(ReportProgramTest, AReplacedReportKeepsItsPermissions) {
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.txt");
+    ASSERT_TRUE(WriteOldReport(path));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    const ProgramRun run = RunReport({"--output", path, "--profile", "at"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    struct stat file {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, mode);
+  }
+}
+
+// `--output /dev/stdout >> log`: the report is appended to the log, which
+// stays the same file.
+TEST(ReportProgramTest, StandardOutputByItsNameAppendsToTheLog) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath("log");
+  ASSERT_TRUE(WriteOldReport(log));
+  const FileIdentity before = IdentityOf(log);
+  const ProgramRun run =
+      RunReport({"--output", "/dev/stdout", "--profile", "at"},
+                [&](QProcess& p) { p.setStandardOutputFile(log, QIODevice::Append); });
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(IdentityOf(log), before);
+  QFile appended(log);
+  ASSERT_TRUE(appended.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(appended.readAll().startsWith(QByteArray(kOldReport) + "Rollover tests"));
 }
 
 struct BadCommandLine {
@@ -610,8 +748,7 @@ TEST(ReportProgramTest, OnATerminalTheReportTakesItsWidth) {
     SCOPED_TRACE(c.name);
     const TerminalRun run = RunOnATerminal(c.arguments, c.columns, c.columnsVariable);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.shown.startsWith("Rollover tests on "))
-        << run.shown.left(300).toStdString();
+    EXPECT_TRUE(run.shown.startsWith("Rollover tests on ")) << run.shown.left(300).toStdString();
     EXPECT_FALSE(run.shown.contains(u'\x1b')) << "no progress on virtual time";
     const qsizetype widest = Widest(run.shown);
     EXPECT_LE(widest, c.widest);

@@ -352,7 +352,9 @@ void Verdicts(QXmlStreamWriter& xml, const Report& report) {
       xml.writeAttribute("class", it->survives ? "pass" : "fail");
       Element(xml, "strong", it->survives ? "survives" : "fails");
       QString why = Q(it->failure);
-      if (!it->fix.empty()) why += (why.isEmpty() ? "" : "; ") + Q(it->fix);
+      if (const std::string fix = FixText(*it); !fix.empty()) {
+        why += (why.isEmpty() ? "" : "; ") + Q(fix);
+      }
       if (!why.isEmpty()) Why(xml, why);
       xml.writeEndElement();
     }
