@@ -75,6 +75,8 @@ class BatteryBackedPc final : public MachineControl {
   // The start-up's way: the machine from `cmos` after `off` without power.
   void PowerOn(const CmosState& cmos, std::chrono::nanoseconds off);
   void Observe();
+  // Tells the log of the self test's error, where the power-on reported one.
+  void TellPostError();
   // The host's clock now against the time source since the last save.
   std::chrono::nanoseconds HostClockMoved(
       std::chrono::sys_time<std::chrono::nanoseconds> utc) const;

@@ -71,6 +71,9 @@ class EmulatedPc final : public Pc {
   // held), then the start-up runs. The time source does not move: machine time
   // starts again from 0 at the source's now.
   void PowerCycle(std::chrono::nanoseconds off);
+  // The BIOS's setup saving the configuration, as on leaving it: on the line
+  // that keeps a CRC of it (century at 37h), the CRC written anew.
+  void SaveConfiguration();
 
   // The battery-backed side as of now, for the CMOS file.
   CmosState Cmos() const;
@@ -103,6 +106,9 @@ class EmulatedPc final : public Pc {
   std::chrono::nanoseconds sincePowerOn() const { return time_.Now(); }
   // What the last power-on's self test and DOS boot did.
   const StartUpRecord& lastStartUp() const { return startUp_; }
+  // Whether the configuration CRC at 32h-33h matches the configuration, on
+  // the line that keeps one (century at 37h); true on every other machine.
+  bool configCrcMatches() const;
   // The RTC's date bytes as the BIOS keeps them, the century at the machine's own byte.
   RtcDateBytes RtcDate() const;
   // Cmos() describes the machine's time, which a burst of polls runs ahead of

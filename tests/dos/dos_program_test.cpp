@@ -45,7 +45,7 @@ TEST(DosProgram, ReadsTheMachinesClocksAtPortsBiosAndDos) {
        .settings = kBeforeMidnight,
        .output =
            "RTC  1999-12-31 23:59:50\r\nBIOS 1999-12-31 23:59:50\r\nDOS  1999-12-31 23:59:50\r\n"},
-      {.profile = "returned-fix",
+      {.profile = "misreport",
        .settings = kBeforeMidnight,
        .output =
            "RTC  1999-12-31 23:59:50\r\nBIOS 1999-12-31 23:59:50\r\nDOS  1999-12-31 23:59:50\r\n"},
@@ -75,7 +75,7 @@ TEST(DosProgram, ReadsTheRolledOverClockAsEachBiosReportsIt) {
       {.profile = "bios-repair",
        .output =
            "RTC  1900-01-01 00:00:11\r\nBIOS 2000-01-01 00:00:11\r\nDOS  2000-01-01 00:00:10\r\n"},
-      {.profile = "returned-fix",
+      {.profile = "misreport",
        .output =
            "RTC  1900-01-01 00:00:11\r\nBIOS 2000-01-01 00:00:11\r\nDOS  2000-01-01 00:00:10\r\n"},
   };

@@ -167,10 +167,10 @@ std::variant<CmosRecord, CmosRecordFault> DecodeCmosRecord(std::string_view byte
   MachineTraits& t = record.state.traits;
   const bool known =
       DecodeEnum(body.Byte(), CenturyMode::kRam37h, t.century) &&
-      DecodeEnum(body.Byte(), PostRule::kCentury19, t.post) &&
-      DecodeEnum(body.Byte(), BiosDateRead::kReturnRepaired, t.biosDateRead) &&
+      DecodeEnum(body.Byte(), PostRule::kStandardFix, t.post) &&
+      DecodeEnum(body.Byte(), BiosDateRead::kStandardFix, t.biosDateRead) &&
       DecodeEnum(body.Byte(), MidnightReport::kCount, t.midnight) &&
-      DecodeEnum(body.Byte(), DosBootRule::kRepair1900, t.dosBoot) &&
+      DecodeEnum(body.Byte(), DosBootRule::kHookCentury, t.dosBoot) &&
       DecodeEnum(body.Byte(), DaylightSavingSpring::kFirstSundayOfApril, t.daylightSavingSpring) &&
       DecodeEnum(body.Byte(), DosVersion::k3_3OrLater, t.dos) &&
       (firstVersion || (DecodeEnum(body.Byte(), DosMidnight::kFlag, t.dosMidnight) &&
