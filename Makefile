@@ -26,7 +26,7 @@ WITH_SCRATCH_STATE = state=$$(mktemp -d) && trap 'rm -rf "$$state"' EXIT && \
   export XDG_STATE_HOME="$$state" &&
 
 .PHONY: all setup setup-run setup-package configure configure-run build run test test-unit \
-  test-vm test-sanitize test-fuzz test-package package bench clean
+  test-vm test-dosbox test-sanitize test-fuzz test-package package bench clean
 
 all: build
 
@@ -65,6 +65,7 @@ run: configure-run
 test:
 	@$(MAKE) --no-print-directory test-unit
 	@$(MAKE) --no-print-directory test-vm
+	@$(MAKE) --no-print-directory test-dosbox
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-fuzz
 	@$(MAKE) --no-print-directory test-package
@@ -77,6 +78,11 @@ test-unit: build
 # (QEMU) that the stage boots; it says why when it is skipped.
 test-vm: build
 	@scripts/vm-test $(BUILD_DIR)
+
+# The project's DOS probes under DOSBox and under kronvel-dos, compared line
+# by line (about a minute); it says why when it is skipped.
+test-dosbox: build
+	@tests/dosbox/compare_with_dosbox.py $(BUILD_DIR)
 
 test-sanitize: setup
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DKRONVEL_SANITIZE=ON -DKRONVEL_BUILD_BENCH=OFF \
