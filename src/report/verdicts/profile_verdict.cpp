@@ -168,20 +168,26 @@ struct Failed {
   std::string truth;  // "2000-01-01"
 };
 
-// The circumstances a cause is told in: after a power cycle, after Restore.
+// The circumstances a cause is told in: after a power cycle (for over a
+// year, and across which change of century), after Restore.
 std::string Context(const ReportRow& row, bool afterRestore) {
+  using namespace std::chrono;
   if (afterRestore) return "after Restore ";
   const TestAct act = ActOf(row.kind);
   if (act != TestAct::kOffOverMidnight && act != TestAct::kKeepsADate) return "";
   const std::optional<ClockReading>& written = row.readings.written;
   const std::optional<ClockReading> truth = TrueDate(row);
-  if (written && truth && truth->year - written->year >= 1 &&
-      truth->year * 10000 + truth->month * 100 + truth->day >
-          (written->year + 1) * 10000 + written->month * 100 + written->day) {
-    const int century = (written->year / 100 + 1) * 100;
-    return "left off for over a year across " + std::to_string(century) + ": at the next boot ";
-  }
-  return "at the next boot ";
+  if (!written || !truth) return "at the next boot ";
+  const auto day = [](const ClockReading& r) {
+    return local_days{year{r.year} / month{static_cast<unsigned>(r.month)} /
+                      std::chrono::day{static_cast<unsigned>(r.day)}};
+  };
+  constexpr days kYear{365};
+  if (day(*truth) - day(*written) <= kYear) return "at the next boot ";
+  const int century = (written->year / 100 + 1) * 100;
+  const std::string across =
+      truth->year >= century ? " across " + std::to_string(century) : std::string{};
+  return "left off for over a year" + across + ": at the next boot ";
 }
 
 // One line per cause: "DOS fell a day behind (shows 1999-06-16 on 1999-06-17):
@@ -374,8 +380,8 @@ std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
         for (Check check : kClocks) {
           const CheckResult& result = (*row)[check];
           if (result.verdict == Verdict::kFail && result.shownAt) {
-            shown.push_back(std::string("the ") + std::string(CheckTitle(check)) + " shows " +
-                            DateText(*result.shownAt));
+            shown.push_back((check == Check::kDos ? "" : "the ") + std::string(CheckTitle(check)) +
+                            " shows " + DateText(*result.shownAt));
           }
         }
       }
