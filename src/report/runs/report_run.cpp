@@ -28,6 +28,7 @@ ProfileReport RunProfile(const ReportMachine& machine) {
   Append(report.rows, DatesKept(machine));
   Append(report.rows, LeapDays(machine));
   Append(report.rows, Midnights(session, machine));
+  Append(report.rows, DosPrograms(machine));
   return report;
 }
 

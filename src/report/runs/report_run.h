@@ -9,7 +9,7 @@
 namespace kronvel::report {
 
 // Every test on one machine, in the order of the report: power-on rollovers,
-// power-off rollovers, dates kept, leap days, midnights. Needs a QApplication.
+// power-off rollovers, dates kept, leap days, midnights, DOS programs. Needs a QApplication.
 ProfileReport RunProfile(const ReportMachine& machine);
 
 // The whole report over these machines, in their order.

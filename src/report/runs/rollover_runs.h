@@ -53,4 +53,8 @@ std::vector<ReportRow> Midnights(const ReportMachine& machine);
 // The same with the window of a session already shown, whatever it ran before.
 std::vector<ReportRow> Midnights(WindowSession& session, const ReportMachine& machine);
 
+// The project's DOS probes (dos/probes), each run on a fresh machine's CPU:
+// the clocks each read, judged against the true calendar.
+std::vector<ReportRow> DosPrograms(const ReportMachine& machine);
+
 }  // namespace kronvel::report

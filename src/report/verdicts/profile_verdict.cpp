@@ -32,7 +32,7 @@ struct Topic {
 Topic TopicOf(const ReportRow& row) {
   constexpr int kLeapDays = 1'000'000;
   constexpr int kLaterTopics = 2'000'000;
-  const TestAct act = ActOf(row.kind);
+  const TestAct act = ActOf(row);
   const std::optional<ClockReading> truth = TrueDate(row);
   // The day after 28 February is a leap day's test too: 29 February or 1 March.
   const bool afterTheTwentyEighth =
@@ -208,7 +208,7 @@ std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
       verdict.failure = Failure(failed);
       // Judged after a power cycle: what the machine came back with.
       const auto afterBoot = [](const ReportRow* row) {
-        const TestAct act = ActOf(row->kind);
+        const TestAct act = ActOf(*row);
         return act == TestAct::kOffOverMidnight || act == TestAct::kKeepsADate;
       };
       if (std::ranges::all_of(failed, afterBoot)) {
