@@ -173,6 +173,24 @@ std::string RunFailure(const Probe& probe, const DosRunResult& result) {
   return text + "failed";
 }
 
+// DOS took the date set through it, and the RTC (or the BIOS, which reads
+// it) shows another: DOS never passed it on, as no DOS before 3.3 does.
+void ExplainDateNotPassedOn(ReportRow& row) {
+  const CheckResult& dos = row[Check::kDos];
+  if (dos.verdict != Verdict::kPass || !row.readings.written) return;
+  for (Check check : {Check::kRtc, Check::kBios}) {
+    CheckResult& clock = row[check];
+    if (clock.verdict != Verdict::kFail || !clock.shownAt ||
+        clock.shownAt->SameDate(*row.readings.written)) {
+      continue;
+    }
+    clock.reason = std::string(CheckTitle(check)) + " shows " + DateText(*clock.shownAt) +
+                   ": the date set through DOS (" + DateText(*row.readings.written) +
+                   ") never reached the RTC";
+    clock.reasonCode = "dos-date-not-in-rtc";
+  }
+}
+
 // A clock the program was to read, judged a fail: the program never said.
 CheckResult ProgramFailed(Check check, const std::string& why) {
   return {.verdict = Verdict::kFail,
@@ -208,7 +226,6 @@ ReportRow RunOne(const ReportMachine& machine, const Probe& probe) {
   row.kind = TestKind::kDosProgram;
   row.test = std::string(probe.program);
   row.act = probe.act;
-  row.readings.startUp = pc.lastStartUp();
   const TrueCalendar real(LocalInstant{*machine.config.start}, started);
   LocalInstant truth = real.Now(pc.sincePowerOn());
   switch (probe.truth) {
@@ -224,8 +241,8 @@ ReportRow RunOne(const ReportMachine& machine, const Probe& probe) {
     case ProbeTruth::kBeforeMidnight: {
       const TrueCalendar set(At(kLastDay, kBeforeMidnight), started);
       truth = set.Now(pc.sincePowerOn());
+      // Through the BIOS first, as the window's test does.
       row.readings.written = ClockReading::Of(kLastDay, kBeforeMidnight);
-      row.readings.writtenThroughDos = true;
       row.readings.dosBefore = row.readings.written;
       row.readings.midnights = 1;
       break;
@@ -254,6 +271,7 @@ ReportRow RunOne(const ReportMachine& machine, const Probe& probe) {
     row[check] = judge.Clock(check, *shown, truth, kToTheSecond,
                              check == Check::kRtc ? std::nullopt : rtc, &row.readings);
   }
+  if (probe.truth == ProbeTruth::kLeapDayViaDos) ExplainDateNotPassedOn(row);
   return row;
 }
 
