@@ -180,13 +180,15 @@ void ExplainDateNotPassedOn(ReportRow& row) {
   if (dos.verdict != Verdict::kPass || !row.readings.written) return;
   for (Check check : {Check::kRtc, Check::kBios}) {
     CheckResult& clock = row[check];
+    // A century alone is the machine's own matter (read elsewhere, not carried).
+    const ClockReading& written = *row.readings.written;
     if (clock.verdict != Verdict::kFail || !clock.shownAt ||
-        clock.shownAt->SameDate(*row.readings.written)) {
+        (clock.shownAt->year % 100 == written.year % 100 && clock.shownAt->month == written.month &&
+         clock.shownAt->day == written.day)) {
       continue;
     }
     clock.reason = std::string(CheckTitle(check)) + " shows " + DateText(*clock.shownAt) +
-                   ": the date set through DOS (" + DateText(*row.readings.written) +
-                   ") never reached the RTC";
+                   ": the date set through DOS (" + DateText(written) + ") never reached the RTC";
     clock.reasonCode = "dos-date-not-in-rtc";
   }
 }
