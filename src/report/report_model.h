@@ -89,6 +89,7 @@ enum class TestAct {
   kKeepsADate,         // a date set, a power cycle that crosses no midnight
   kSetsALeapDay,       // a 29 February set, or refused where it does not exist
   kRunsOverMidnights,  // on over midnights with nobody, or another program, asking DOS
+  kReadsTheClocks,     // the clocks read as the machine started, nothing set
 };
 TestAct ActOf(TestKind kind);
 
