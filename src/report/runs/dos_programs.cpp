@@ -222,7 +222,9 @@ ReportRow RunOne(const ReportMachine& machine, const Probe& probe) {
                                                           .keys = {},
                                                           .maxInstructions = kMaxInstructions,
                                                           .maxMachineTime = kMaxMachineTime,
-                                                          .trace = false});
+                                                          .trace = false,
+                                                          .programName = std::string(probe.program),
+                                                          .onOutput = {}});
 
   ReportRow row;
   row.kind = TestKind::kDosProgram;
