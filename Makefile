@@ -124,7 +124,7 @@ package: setup-package
 	  dpkg-source -b $(PACKAGE_TREE) && \
 	  cd $(PACKAGE_TREE) && DEB_BUILD_OPTIONS="noddebs $$DEB_BUILD_OPTIONS" \
 	    dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
-	  || { cat package.log; exit 1; }
+	  || { cat $(abspath $(PACKAGE_BUILD_DIR))/package.log; exit 1; }
 	@ls $(PACKAGE_DEB)
 
 # Unpacks the package into a scratch root, validates it and the source package

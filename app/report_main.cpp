@@ -3,7 +3,10 @@
 // run in-process on virtual time through the program's own window on the
 // offscreen platform (or, with --machine host, on this computer's own RTC on
 // real time), printed as a table, a JSON document or a web page.
+#include <unistd.h>
+
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -16,8 +19,11 @@
 #include "host/host_pc.h"
 #include "host/linux_devices.h"
 #include "pc/time_source.h"
+#include "report/argument_bytes.h"
+#include "report/formats/progress_lines.h"
 #include "report/formats/report_formats.h"
 #include "report/formats/report_output.h"
+#include "report/formats/terminal_width.h"
 #include "report/report_options.h"
 #include "report/runs/host_report.h"
 #include "report/runs/report_machines.h"
@@ -48,15 +54,27 @@ int Print(const std::string& text) {
   return kExitReported;
 }
 
+// The text's width: as asked, else the terminal's where the report goes to
+// one, else the text's own.
+std::size_t TextWidth(const ReportOptions& options) {
+  if (options.width) return *options.width;
+  const bool toStandardOutput = options.output.isEmpty() || options.output == "-";
+  if (const auto columns = TerminalColumns(STDOUT_FILENO); columns && toStandardOutput) {
+    return std::max(*columns, kMinTextWidth);
+  }
+  return kTextWidth;
+}
+
 std::string Formatted(const Report& report, const ReportOptions& options) {
   const ReportSettings settings{.programVersion = KRONVEL_VERSION,
                                 .machine = options.host ? "host" : "emulated",
                                 .profiles = options.profiles,
                                 .failuresOnly = options.failuresOnly,
-                                .strict = options.strict};
+                                .strict = options.strict,
+                                .summaryOnly = options.summaryOnly};
   switch (options.format) {
     case Format::kText:
-      return TextReport(report, settings);
+      return TextReport(report, settings, TextWidth(options));
     case Format::kJson:
       return JsonReport(report, settings);
     case Format::kHtml:
@@ -74,11 +92,22 @@ struct HostMachine {
 
 HostMachine OpenHost() {
   using namespace kronvel;
+  // The devices' refusals speak of the option the user gave, not of the
+  // variable the window's program takes.
+  auto asAsked = [](std::string message) {
+    if (message.starts_with(kHostRefusalPrefix)) {
+      message.replace(0, kHostRefusalPrefix.size(),
+                      std::string(report::kProgramName) + ": --machine host: ");
+    }
+    return message;
+  };
   const auto config = MachineConfigFromEnvironment();
   if (const auto* error = std::get_if<MachineConfigError>(&config)) return {{}, error->message};
   const bool writable = std::get<MachineConfig>(config).systemClockWritable;
   auto opened = OpenLinuxDevices(writable);
-  if (const auto* refused = std::get_if<HostRefused>(&opened)) return {{}, refused->message};
+  if (const auto* refused = std::get_if<HostRefused>(&opened)) {
+    return {{}, asAsked(refused->message)};
+  }
   return {
       std::make_unique<HostPc>(std::move(std::get<std::unique_ptr<HostDevices>>(opened)), writable),
       {}};
@@ -93,7 +122,7 @@ ProfileSummary HostSummary() {
 
 int main(int argc, char** argv) {
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) arguments << ArgumentText(argv[i]);
   const auto parsed = ParseReportOptions(arguments);
   if (const auto* error = std::get_if<OptionError>(&parsed)) {
     std::cerr << error->message << '\n';
@@ -132,11 +161,14 @@ int main(int argc, char** argv) {
   Report report;
   try {
     if (host.pc) {
+      // Minutes on real time: the plan and each row on the standard error.
+      ProgressLines progress(std::cerr, TerminalColumns(STDERR_FILENO));
       // An ending signal restores the test that runs, as closing the window
       // does, and ends the report unwritten.
       kronvel::EndingSignals endingSignals;
-      QObject::connect(&endingSignals, &kronvel::EndingSignals::Received, [](int signal) {
+      QObject::connect(&endingSignals, &kronvel::EndingSignals::Received, [&progress](int signal) {
         if (kronvel::Form1) kronvel::Form1->close();
+        progress.End();
         std::cerr << kProgramName << ": ended by signal " << signal
                   << "; the running test was restored\n";
         std::_Exit(kronvel::EndingSignals::ExitCodeFor(signal));
@@ -152,7 +184,7 @@ int main(int argc, char** argv) {
                                 .localNow = [&pc = *host.pc] { return pc.devices().localNow(); },
                                 .systemClockWritable = host.pc->systemClockWritable(),
                                 .summary = HostSummary()};
-      report = RunHostReport(machine);
+      report = RunHostReport(machine, &progress);
     } else {
       report = RunReport(machines);
     }

@@ -79,7 +79,10 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMillisecond);
   }
   const std::pair<const char*, Formatter> formats[] = {
-      {"text", TextReport}, {"json", JsonReport}, {"html", HtmlReport}};
+      {"text", [](const Report& report,
+                  const ReportSettings& settings) { return TextReport(report, settings); }},
+      {"json", JsonReport},
+      {"html", HtmlReport}};
   for (const auto& [name, format] : formats) {
     benchmark::RegisterBenchmark((std::string("BM_ReportFormat/") + name).c_str(), BM_ReportFormat,
                                  format)

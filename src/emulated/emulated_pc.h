@@ -99,6 +99,9 @@ class EmulatedPc final : public Pc {
   std::chrono::nanoseconds sincePowerOn() const { return time_.Now(); }
   // What the last power-on's self test and DOS boot did.
   const StartUpRecord& lastStartUp() const { return startUp_; }
+  // Whether the configuration CRC at 32h-33h matches the configuration, on
+  // the line that keeps one (century at 37h); true on every other machine.
+  bool configCrcMatches() const;
   // The RTC's date bytes as the BIOS keeps them, the century at the machine's own byte.
   RtcDateBytes RtcDate() const;
   // Cmos() describes the machine's time, which a burst of polls runs ahead of

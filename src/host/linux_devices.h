@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "host/host_devices.h"
@@ -16,6 +17,9 @@ struct LinuxDevicePaths {
   std::string rtc = "/dev/rtc0";
   std::string status = "/proc/self/status";  // the process's capabilities
 };
+
+// How every refusal starts: the setting that asked for the computer itself.
+inline constexpr std::string_view kHostRefusalPrefix = "KRONVEL_MACHINE: machine=host: ";
 
 struct HostRefused {
   std::string message;  // one line: the file or capability, and how to grant it

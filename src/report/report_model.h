@@ -80,6 +80,19 @@ struct RowReadings {
   std::optional<int> midnights;
   std::optional<ClockReading> dosBefore;
   int reportTaken = 0;
+  // On a machine that keeps a CRC of its configuration at 32h-33h, where the
+  // test left it damaged: the byte found at 32h, the CRC's high byte, the
+  // machine's own century byte (37h), and the error the power-on after the
+  // test reported (0 for none).
+  struct ConfigCrcDamage {
+    uint8_t at32h = 0;
+    uint8_t crcHigh = 0;
+    uint8_t century = 0;
+    uint16_t postError = 0;
+
+    friend bool operator==(const ConfigCrcDamage&, const ConfigCrcDamage&) = default;
+  };
+  std::optional<ConfigCrcDamage> configCrc;
 };
 
 // What a test of a kind puts the machine through, as the verdicts group it.
@@ -99,6 +112,9 @@ struct ReportRow {
   // The window's options, for power-on rollovers only.
   std::optional<bool> changeDosDate;
   std::optional<bool> year2000Correction;
+  // Read Bios: on in every power-on rollover but the one that shows what the
+  // RTC does with no program reading the date through the BIOS.
+  std::optional<bool> readBios;
   std::array<CheckResult, kChecks.size()> checks;
   RowReadings readings;
   // The test was not run on this machine (the host's power-off tests): no

@@ -34,7 +34,14 @@ std::vector<ReportRow> NotRunOnTheHost() {
 
 }  // namespace
 
-Report RunHostReport(const HostReportMachine& machine) {
+Report RunHostReport(const HostReportMachine& machine, RunProgress* progress) {
+  std::vector<ReportRow> notRun = NotRunOnTheHost();
+  if (progress) {
+    const int rows = PowerOnRolloversRun(machine.systemClockWritable);
+    progress->Starting({.rows = rows,
+                        .notRun = PowerOnRolloverCount() - rows + static_cast<int>(notRun.size()),
+                        .realTime = rows * PowerOnRowTime()});
+  }
   WindowSession session(machine.pc, machine.realTime);
   // The window is driven by the report: no box may wait for a user. The
   // report's entry gives the 11-minute warning itself.
@@ -49,8 +56,9 @@ Report RunHostReport(const HostReportMachine& machine) {
   const Judge judge(TestKind::kPowerOn, AllReportMachines().front().traits);
 
   ProfileReport profile{.profile = machine.summary, .rows = {}};
-  profile.rows = PowerOnRollovers(session, real, judge, machine.systemClockWritable);
-  for (ReportRow& row : NotRunOnTheHost()) profile.rows.push_back(std::move(row));
+  profile.rows = PowerOnRollovers(session, real, judge, machine.systemClockWritable, progress,
+                                  machine.summary.name);
+  for (ReportRow& row : notRun) profile.rows.push_back(std::move(row));
   return Report{.machineStart = ClockReading::Of(start),
                 .machine = machine.summary.description,
                 .profiles = {std::move(profile)}};

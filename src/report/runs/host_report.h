@@ -8,6 +8,7 @@
 #include "pc/pc.h"
 #include "pc/time_source.h"
 #include "report/report_model.h"
+#include "report/runs/run_progress.h"
 
 namespace kronvel::report {
 
@@ -25,8 +26,10 @@ struct HostReportMachine {
 // The power-on rollovers through the program's window on the computer's own
 // RTC, on real time, each restored; Change DOS Date on only where the system
 // clock is writable. The tests that switch a machine off, set a date outside
-// the window or wait for midnights are rows "not run". Needs a QApplication. Throws
-// std::runtime_error when the window system never paints the window.
-Report RunHostReport(const HostReportMachine& machine);
+// the window or wait for midnights are rows "not run". `progress` hears how
+// many rows run and about how long they take, then each as it finishes.
+// Needs a QApplication. Throws std::runtime_error when the window system
+// never paints the window.
+Report RunHostReport(const HostReportMachine& machine, RunProgress* progress = nullptr);
 
 }  // namespace kronvel::report
