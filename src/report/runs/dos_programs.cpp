@@ -281,6 +281,10 @@ ReportRow RunOne(const ReportMachine& machine, const Probe& probe) {
 
 }  // namespace
 
+int DosProgramCount() {
+  return static_cast<int>(std::size(kProbes));
+}
+
 std::vector<ReportRow> DosPrograms(const ReportMachine& machine) {
   std::vector<ReportRow> rows;
   for (const Probe& probe : kProbes) rows.push_back(RunOne(machine, probe));

@@ -29,27 +29,19 @@ ProfileReport RunProfile(const ReportMachine& machine, RunProgress* progress) {
   WindowSession session(machine.config);
   ShowTheWindow(session);
   const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
-<<<<<<< HEAD
-  Append(report.rows, PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits)));
-  Append(report.rows, PowerOffRollovers(machine));
-  Append(report.rows, DatesKept(machine));
-  Append(report.rows, LeapDays(machine));
-  Append(report.rows, Midnights(session, machine));
-  Append(report.rows, DosPrograms(machine));
-=======
   report.rows = PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits), true,
                                  progress, name);
   Append(report.rows, PowerOffRollovers(machine), progress, name);
   Append(report.rows, DatesKept(machine), progress, name);
   Append(report.rows, LeapDays(machine), progress, name);
   Append(report.rows, Midnights(session, machine), progress, name);
->>>>>>> main
+  Append(report.rows, DosPrograms(machine), progress, name);
   return report;
 }
 
 int RowsPerMachine() {
   return PowerOnRolloverCount() + PowerOffRolloverCount() + DatesKeptCount() + LeapDayCount() +
-         MidnightCount();
+         MidnightCount() + DosProgramCount();
 }
 
 Report RunReport(const std::vector<ReportMachine>& machines, RunProgress* progress) {

@@ -10,14 +10,10 @@
 namespace kronvel::report {
 
 // Every test on one machine, in the order of the report: power-on rollovers,
-<<<<<<< HEAD
-// power-off rollovers, dates kept, leap days, midnights, DOS programs. Needs a QApplication.
-ProfileReport RunProfile(const ReportMachine& machine);
-=======
-// power-off rollovers, dates kept, leap days, midnights. Needs a QApplication.
+// power-off rollovers, dates kept, leap days, midnights, DOS programs. Needs a
+// QApplication.
 // Each row is told to `progress` as it finishes.
 ProfileReport RunProfile(const ReportMachine& machine, RunProgress* progress = nullptr);
->>>>>>> main
 
 // The rows of one machine's report.
 int RowsPerMachine();

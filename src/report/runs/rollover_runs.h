@@ -70,5 +70,6 @@ int MidnightCount();
 // The project's DOS probes (dos/probes), each run on a fresh machine's CPU:
 // the clocks each read, judged against the true calendar.
 std::vector<ReportRow> DosPrograms(const ReportMachine& machine);
+int DosProgramCount();
 
 }  // namespace kronvel::report

@@ -173,7 +173,7 @@ struct Failed {
 std::string Context(const ReportRow& row, bool afterRestore) {
   using namespace std::chrono;
   if (afterRestore) return "after Restore ";
-  const TestAct act = ActOf(row.kind);
+  const TestAct act = ActOf(row);
   if (act != TestAct::kOffOverMidnight && act != TestAct::kKeepsADate) return "";
   const std::optional<ClockReading>& written = row.readings.written;
   const std::optional<ClockReading> truth = TrueDate(row);
@@ -318,7 +318,7 @@ bool NextBootRepairs(const ProfileReport& profile, const ReportRow& row) {
   if (!truth) return false;
   return std::ranges::any_of(profile.rows, [&](const ReportRow& other) {
     const std::optional<ClockReading> date = TrueDate(other);
-    return ActOf(other.kind) == TestAct::kOffOverMidnight && date && date->SameDate(*truth) &&
+    return ActOf(other) == TestAct::kOffOverMidnight && date && date->SameDate(*truth) &&
            other[Check::kRtc].verdict == Verdict::kPass;
   });
 }
@@ -369,17 +369,6 @@ std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
     std::ranges::copy_if(own, std::back_inserter(failed), &ReportRow::Failed);
     verdict.failedRows = static_cast<int>(failed.size());
     verdict.survives = failed.empty();
-<<<<<<< HEAD
-    if (!failed.empty()) {
-      verdict.failure = Failure(failed);
-      // Judged after a power cycle: what the machine came back with.
-      const auto afterBoot = [](const ReportRow* row) {
-        const TestAct act = ActOf(*row);
-        return act == TestAct::kOffOverMidnight || act == TestAct::kKeepsADate;
-      };
-      if (std::ranges::all_of(failed, afterBoot)) {
-        verdict.failure = "at the next boot " + verdict.failure;
-=======
     const bool programDependent =
         !failed.empty() && std::ranges::all_of(failed, [&](const ReportRow* row) {
           return FailsOnlyWithoutABiosReader(*row, own);
@@ -395,7 +384,6 @@ std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile) {
                             " shows " + DateText(*result.shownAt));
           }
         }
->>>>>>> main
       }
       verdict.condition =
           "survives while a program reads the date through the BIOS (Read Bios); "
