@@ -173,26 +173,6 @@ std::string RunFailure(const Probe& probe, const DosRunResult& result) {
   return text + "failed";
 }
 
-// DOS took the date set through it, and the RTC (or the BIOS, which reads
-// it) shows another: DOS never passed it on, as no DOS before 3.3 does.
-void ExplainDateNotPassedOn(ReportRow& row) {
-  const CheckResult& dos = row[Check::kDos];
-  if (dos.verdict != Verdict::kPass || !row.readings.written) return;
-  for (Check check : {Check::kRtc, Check::kBios}) {
-    CheckResult& clock = row[check];
-    // A century alone is the machine's own matter (read elsewhere, not carried).
-    const ClockReading& written = *row.readings.written;
-    if (clock.verdict != Verdict::kFail || !clock.shownAt ||
-        (clock.shownAt->year % 100 == written.year % 100 && clock.shownAt->month == written.month &&
-         clock.shownAt->day == written.day)) {
-      continue;
-    }
-    clock.reason = std::string(CheckTitle(check)) + " shows " + DateText(*clock.shownAt) +
-                   ": the date set through DOS (" + DateText(written) + ") never reached the RTC";
-    clock.reasonCode = "dos-date-not-in-rtc";
-  }
-}
-
 // A clock the program was to read, judged a fail: the program never said.
 CheckResult ProgramFailed(Check check, const std::string& why) {
   return {.verdict = Verdict::kFail,
@@ -230,6 +210,8 @@ ReportRow RunOne(const ReportMachine& machine, const Probe& probe) {
   row.kind = TestKind::kDosProgram;
   row.test = std::string(probe.program);
   row.act = probe.act;
+  // The machine's power-on, before the program: what its clocks started from.
+  row.readings.startUp = pc.lastStartUp();
   const TrueCalendar real(LocalInstant{*machine.config.start}, started);
   LocalInstant truth = real.Now(pc.sincePowerOn());
   switch (probe.truth) {
@@ -275,7 +257,6 @@ ReportRow RunOne(const ReportMachine& machine, const Probe& probe) {
     row[check] = judge.Clock(check, *shown, truth, kToTheSecond,
                              check == Check::kRtc ? std::nullopt : rtc, &row.readings);
   }
-  if (probe.truth == ProbeTruth::kLeapDayViaDos) ExplainDateNotPassedOn(row);
   return row;
 }
 
