@@ -210,10 +210,12 @@ ReportRow RunOne(const ReportMachine& machine, const Probe& probe) {
   row.kind = TestKind::kDosProgram;
   row.test = std::string(probe.program);
   row.act = probe.act;
-  // The machine's power-on, before the program: what its clocks started from.
-  row.readings.startUp = pc.lastStartUp();
   const TrueCalendar real(LocalInstant{*machine.config.start}, started);
   LocalInstant truth = real.Now(pc.sincePowerOn());
+  // The machine's power-on, before the program: what its clocks started from,
+  // for the probes that read them as they were or set them through DOS. Over
+  // midnight the power-on is no part of the story.
+  if (probe.truth != ProbeTruth::kBeforeMidnight) row.readings.startUp = pc.lastStartUp();
   switch (probe.truth) {
     case ProbeTruth::kMachineDate:
       break;
