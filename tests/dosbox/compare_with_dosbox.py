@@ -191,10 +191,7 @@ def main():
         return 0
     probe_dir = build / "dos" / "probes"
     kronvel_dos = build / "app" / "kronvel-dos"
-    if not kronvel_dos.exists():
-        print(f"test-dosbox: skipped: this build has no kronvel-dos ({kronvel_dos})")
-        return 0
-    for needed in [*(probe_dir / f"{p.upper()}.COM" for p in PROBES)]:
+    for needed in [kronvel_dos, *(probe_dir / f"{p.upper()}.COM" for p in PROBES)]:
         if not needed.exists():
             print(f"test-dosbox: {needed} is not built", file=sys.stderr)
             return 1
