@@ -140,10 +140,14 @@ void BiosTimeServices::ReadTickCount(Regs& regs) {
   const int64_t midnights = ticks_.TakeMidnights(tick);
   regs.cx = static_cast<uint16_t>(count >> 16);
   regs.dx = static_cast<uint16_t>(count & 0xFFFF);
+  regs.setAl(MidnightByte(midnights));
+}
+
+uint8_t BiosTimeServices::MidnightByte(int64_t midnights) const {
   // Early BIOSes keep a flag; later ones count, and a byte counts no further than FFh.
   const int64_t report = report_ == MidnightReport::kFlag ? std::min<int64_t>(midnights, 1)
                                                           : std::min<int64_t>(midnights, 0xFF);
-  regs.setAl(static_cast<uint8_t>(report));
+  return static_cast<uint8_t>(report);
 }
 
 void BiosTimeServices::SetTickCount(Regs& regs) {
