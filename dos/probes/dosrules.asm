@@ -61,14 +61,11 @@ Main:
         int     DOS
         line    '2Dh-read-back'
         cmp     cx, 1222h
-        jne     .notSet
+        jne     .compared
         cmp     dh, 38h
-        jne     .notSet
-        print   'yes'
-        jmp     .done
-.notSet:
-        print   'no'
-.done:  call    NewLine
+.compared:
+        call    PrintYesNo
+        call    NewLine
         mov     al, 0
         jmp     Exit
 

@@ -44,48 +44,19 @@ Main:
         line    'rtc-date'
         call    PrintBcdDate
         call    NewLine
-        mov     al, dl
-        mov     ah, 31h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, dh
-        mov     ah, 12h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, cl
-        mov     ah, 99h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, ch
-        mov     ah, 99h
-        call    CheckBcd
+        call    CheckBcdDate
         sbb     byte [bad], 0
 
         call    ReadPortsTime
         line    'rtc-time'
         call    PrintBcdTime
         call    NewLine
-        mov     al, ch
-        mov     ah, 23h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, cl
-        mov     ah, 59h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, dh
-        mov     ah, 59h
-        call    CheckBcd
+        call    CheckBcdTime
         sbb     byte [bad], 0
 
         line    'bcd'
         cmp     byte [bad], 0
-        jne     .notBcd
-        print   'yes'
-        jmp     .status
-.notBcd:
-        print   'no'
-.status:
+        call    PrintYesNo
         call    NewLine
         line    'status-a'
         mov     al, RTC_STATUS_A
