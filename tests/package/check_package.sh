@@ -342,7 +342,7 @@ set +e
   > "$scratch/report.txt" 2> "$scratch/report.err"
 status=$?
 set -e
-if [ "$status" -eq 1 ] && grep -q '^4 of 50 rows failed$' "$scratch/report.txt"; then
+if [ "$status" -eq 1 ] && grep -q '^4 of 55 rows failed$' "$scratch/report.txt"; then
   pass "kronvel-report runs the tests of a profile"
 else
   fail "kronvel-report --strict --profile chip-century: exit code $status"
