@@ -55,14 +55,15 @@ inline bool Unjudged(const CheckResult& result) {
   return result.verdict == Verdict::kNotChecked && !result.reason.empty();
 }
 
-// The kinds of test, in the order of the report.
-enum class TestKind { kPowerOn, kPowerOff, kRetention, kLeapDay, kMidnight };
-inline constexpr std::array<TestKind, 5> kTestKinds{TestKind::kPowerOn, TestKind::kPowerOff,
+// The kinds of test, in the order of the report. A DOS program's row is what
+// one of the project's DOS probes read, run on the machine's own CPU.
+enum class TestKind { kPowerOn, kPowerOff, kRetention, kLeapDay, kMidnight, kDosProgram };
+inline constexpr std::array<TestKind, 6> kTestKinds{TestKind::kPowerOn,   TestKind::kPowerOff,
                                                     TestKind::kRetention, TestKind::kLeapDay,
-                                                    TestKind::kMidnight};
+                                                    TestKind::kMidnight,  TestKind::kDosProgram};
 
-std::string_view TestKindTitle(TestKind kind);  // "power-on rollover", ...
-// "power-on", "power-off", "retention", "leap-day", "midnight"
+std::string_view TestKindTitle(TestKind kind);  // "power-on rollover", ..., "DOS program"
+// "power-on", "power-off", "retention", "leap-day", "midnight", "dos-program"
 std::string_view TestKindKey(TestKind kind);
 
 // What the row's test did and what the machine did with it, beside what the
@@ -101,6 +102,7 @@ enum class TestAct {
   kKeepsADate,         // a date set, a power cycle that crosses no midnight
   kSetsALeapDay,       // a 29 February set, or refused where it does not exist
   kRunsOverMidnights,  // on over midnights with nobody, or another program, asking DOS
+  kReadsTheClocks,     // the clocks read as the machine started, nothing set
 };
 TestAct ActOf(TestKind kind);
 
@@ -118,6 +120,9 @@ struct ReportRow {
   // The test was not run on this machine (the host's power-off tests): no
   // check judged, its first check says why. Neither a pass nor a fail.
   bool notRun = false;
+  // What the row's test put the machine through, where its kind does not
+  // say (a DOS program's: each probe does something else).
+  std::optional<TestAct> act;
 
   CheckResult& operator[](Check check) { return checks[static_cast<std::size_t>(check)]; }
   const CheckResult& operator[](Check check) const {
@@ -125,6 +130,11 @@ struct ReportRow {
   }
   bool Failed() const;
 };
+
+// What the row's test put the machine through: its own act, else its kind's.
+inline TestAct ActOf(const ReportRow& row) {
+  return row.act.value_or(ActOf(row.kind));
+}
 
 // A row's key within its profile, the same in every run: kind, test and
 // options, as letters, digits and dashes ("power-on/1999-2000/dos-date-on/y2k-off").

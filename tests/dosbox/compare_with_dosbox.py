@@ -68,7 +68,7 @@ RULES = [
     ("setdate", r"(rtc|bios)-date", ("differs", None), RTC_NOT_SET),
     ("setdate", r"(rtc|bios)-time", well_formed(TIME), HOST_CLOCK),
     ("dosrules", r"2Bh-(2001-02-29|1999-04-31)", ("differs", None), NO_SUCH_DAY),
-    ("dosrules", r"2Bh-(2099-12-31|2100-.*)", ("differs", None), AFTER_2099),
+    ("dosrules", r"2Bh-2100-.*", ("differs", None), AFTER_2099),
     ("dosrules", r"2Dh-read-back", ("differs", None), TIME_NOT_SET),
     ("tickrate", r"ticks-in-5s", ("near", 3), None),
     ("midnight", r"2Dh-set-ticks", ("differs", None), TIME_NOT_SET),
@@ -191,10 +191,7 @@ def main():
         return 0
     probe_dir = build / "dos" / "probes"
     kronvel_dos = build / "app" / "kronvel-dos"
-    if not kronvel_dos.exists():
-        print(f"test-dosbox: skipped: this build has no kronvel-dos ({kronvel_dos})")
-        return 0
-    for needed in [*(probe_dir / f"{p.upper()}.COM" for p in PROBES)]:
+    for needed in [kronvel_dos, *(probe_dir / f"{p.upper()}.COM" for p in PROBES)]:
         if not needed.exists():
             print(f"test-dosbox: {needed} is not built", file=sys.stderr)
             return 1

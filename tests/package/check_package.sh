@@ -106,14 +106,17 @@ for page in "$root"/usr/share/man/man*/*.gz; do
     pass "man $name: examples paste as one command each, no markup left"
   fi
 done
-# `man kronvel`, the package's name, finds the overview.
+# `man kronvel`, the package's name, finds the overview, which points to every program.
 overview=$(man -M "$root/usr/share/man" -w kronvel 2> /dev/null || true)
-if [ "$overview" = "$root/usr/share/man/man7/kronvel.7.gz" ] &&
-  grep -q 'kronvel2(1)' "$scratch/pages/kronvel.7.txt" &&
-  grep -q 'kronvel-report(1)' "$scratch/pages/kronvel.7.txt"; then
-  pass "man kronvel: the overview, pointing to both programs"
+unnamed=()
+for binary in "$root"/usr/bin/*; do
+  grep -qF "$(basename "$binary")(1)" "$scratch/pages/kronvel.7.txt" 2> /dev/null ||
+    unnamed+=("$(basename "$binary")")
+done
+if [ "$overview" = "$root/usr/share/man/man7/kronvel.7.gz" ] && [ ${#unnamed[@]} -eq 0 ]; then
+  pass "man kronvel: the overview, pointing to every program"
 else
-  fail "man kronvel finds ${overview:-nothing}, not an overview of both programs"
+  fail "man kronvel finds ${overview:-nothing}, an overview that does not point to ${unnamed[*]:-them}"
 fi
 # Both programs' pages name the schema and the documentation the package installs.
 for name in kronvel2.1 kronvel-report.1; do
@@ -339,7 +342,7 @@ set +e
   > "$scratch/report.txt" 2> "$scratch/report.err"
 status=$?
 set -e
-if [ "$status" -eq 1 ] && grep -q '^4 of 50 rows failed$' "$scratch/report.txt"; then
+if [ "$status" -eq 1 ] && grep -q '^4 of 55 rows failed$' "$scratch/report.txt"; then
   pass "kronvel-report runs the tests of a profile"
 else
   fail "kronvel-report --strict --profile chip-century: exit code $status"

@@ -679,11 +679,12 @@ INSTANTIATE_TEST_SUITE_P(
                           "32h, where the program reads the century, holds none on this machine",
                           "FAILS: DOS fell a day behind (shows 1999-06-15 on 1999-06-16): a "
                           "program took the midnight report before DOS"}},
+                    // The 2 more: a power-on row and RTCPORTS.COM's reading.
                     {.key = "other-dates",
                      .survives = false,
                      .lines =
                          {"FAILS: RTC shows 0001-01-01 on 2001-01-01, 0002-01-01 on 2002-01-01, "
-                          "0003-01-01 on 2003-01-01 and 1 more: 32h, where the program reads the "
+                          "0003-01-01 on 2003-01-01 and 2 more: 32h, where the program reads the "
                           "century, holds none on this machine",
                           "FAILS: after Restore RTC shows 0099-06-15 on 1999-06-15: 32h, where the "
                           "program reads the century, holds none on this machine",

@@ -35,7 +35,7 @@ struct Topic {
 Topic TopicOf(const ReportRow& row) {
   constexpr int kLeapDays = 1'000'000;
   constexpr int kLaterTopics = 2'000'000;
-  const TestAct act = ActOf(row.kind);
+  const TestAct act = ActOf(row);
   const std::optional<ClockReading> truth = TrueDate(row);
   // The day after 28 February is a leap day's test too: 29 February or 1 March.
   const bool afterTheTwentyEighth =
@@ -173,7 +173,7 @@ struct Failed {
 std::string Context(const ReportRow& row, bool afterRestore) {
   using namespace std::chrono;
   if (afterRestore) return "after Restore ";
-  const TestAct act = ActOf(row.kind);
+  const TestAct act = ActOf(row);
   if (act != TestAct::kOffOverMidnight && act != TestAct::kKeepsADate) return "";
   const std::optional<ClockReading>& written = row.readings.written;
   const std::optional<ClockReading> truth = TrueDate(row);
@@ -318,7 +318,7 @@ bool NextBootRepairs(const ProfileReport& profile, const ReportRow& row) {
   if (!truth) return false;
   return std::ranges::any_of(profile.rows, [&](const ReportRow& other) {
     const std::optional<ClockReading> date = TrueDate(other);
-    return ActOf(other.kind) == TestAct::kOffOverMidnight && date && date->SameDate(*truth) &&
+    return ActOf(other) == TestAct::kOffOverMidnight && date && date->SameDate(*truth) &&
            other[Check::kRtc].verdict == Verdict::kPass;
   });
 }
