@@ -54,8 +54,8 @@ configure-run: setup-run
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Only what it runs: the two programs and the help file; `make test` builds the rest.
-RUN_TARGETS = kronvel2 kronvel-report kronvel_help_file
+# Only what it runs: the programs and the help file; `make test` builds the rest.
+RUN_TARGETS = kronvel2 kronvel-report kronvel-dos kronvel_help_file
 
 run: configure-run
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
