@@ -173,6 +173,14 @@ TEST(DosProgram, ACallOutsideTheSetEndsTheRunWithCodeThree) {
       {.code = {0xB4, 0x02, 0xCD, 0x10}, .message = "unsupported call: INT 10h function AH=02h"},
       {.code = {0x0F, 0x0B},
        .message = "the instruction at 0070:0100 raised INT 06h (invalid opcode)"},
+      // Past the 15 bytes of the longest instruction.
+      {.code = std::vector<uint8_t>(16, 0xF3),
+       .message = "the instruction at 0070:0100 is longer than 15 bytes"},
+      // Quotients the host's division cannot hold either.
+      {.code = {0xB8, 0x00, 0x00, 0xBA, 0x00, 0x80, 0xB9, 0xFF, 0xFF, 0xF7, 0xF9},
+       .message = "the instruction at 0070:0109 raised INT 00h (divide error)"},
+      {.code = {0xD4, 0x00},
+       .message = "the instruction at 0070:0100 raised INT 00h (divide error)"},
       {.code = {0x31, 0xC9, 0xF7, 0xF1},
        .message = "the instruction at 0070:0102 raised INT 00h (divide error)"},
   };

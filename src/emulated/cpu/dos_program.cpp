@@ -3,6 +3,9 @@
 
 #include <x86emu.h>
 
+#include <csetjmp>
+#include <csignal>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -41,6 +44,60 @@ constexpr uint16_t kFrameFlags = 4;
 // How many polls apart a loop is recognised: loops that read the tick count
 // at several places per round.
 constexpr size_t kPollPlaces = 4;
+
+// An x86 instruction is at most 15 bytes: a longer run of prefixes is refused
+// (as from the 386 on) before the CPU decodes it.
+constexpr uint32_t kLongestInstruction = 15;
+constexpr bool IsPrefix(uint8_t byte) {
+  switch (byte) {
+    case 0x26:  // ES:
+    case 0x2E:  // CS:
+    case 0x36:  // SS:
+    case 0x3E:  // DS:
+    case 0x64:  // FS:
+    case 0x65:  // GS:
+    case 0x66:  // operand size
+    case 0x67:  // address size
+    case 0xF0:  // LOCK
+    case 0xF2:  // REPNE
+    case 0xF3:  // REP
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The emulator computes a program's division with the host's: a quotient the
+// host cannot hold (IDIV of the most negative number by -1, AAM 0) traps
+// there. While a program runs such a trap ends the run as the divide error
+// it is, instead of the host program.
+thread_local sigjmp_buf* tDivideTrap = nullptr;
+
+void OnHostDivideTrap(int signal) {
+  if (tDivideTrap) siglongjmp(*tDivideTrap, 1);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+class HostDivideTrap {
+ public:
+  explicit HostDivideTrap(sigjmp_buf& jump) {
+    struct sigaction action {};
+    action.sa_handler = &OnHostDivideTrap;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGFPE, &action, &previous_);
+    tDivideTrap = &jump;
+  }
+  ~HostDivideTrap() {
+    tDivideTrap = nullptr;
+    sigaction(SIGFPE, &previous_, nullptr);
+  }
+  HostDivideTrap(const HostDivideTrap&) = delete;
+  HostDivideTrap& operator=(const HostDivideTrap&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
 
 // The CPU exceptions a program's instruction raises, by vector.
 const char* ExceptionName(uint8_t vector) {
@@ -149,6 +206,8 @@ class Session {
   void WaitForInterrupt();
 
   int AtBios();
+  // A run of prefixes the CPU would not take as one instruction.
+  bool TooLong() const;
   int Serve(uint8_t vector);
   int End(DosRunResult::End end, std::string message);
 
@@ -209,7 +268,15 @@ DosRunResult Session::Run(std::span<const uint8_t> image) {
     return result_;
   }
   Start(std::get<LoadedProgram>(loaded));
+  sigjmp_buf jump;
+  const HostDivideTrap trap(jump);
   while (!end_) {
+    if (sigsetjmp(jump, 1) != 0) {
+      End(DosRunResult::End::kUnsupportedCall, "the instruction at " + Hex4(emu_->x86.saved_cs) +
+                                                   ":" + Hex4(emu_->x86.saved_eip) +
+                                                   " raised INT 00h (divide error)");
+      break;
+    }
     x86emu_run(emu_, 0);
     if (!end_) WaitForInterrupt();  // HLT
   }
@@ -381,7 +448,22 @@ int Session::OnInstruction(x86emu_t* emu) {
   Session& s = Of(emu);
   if (++s.executed_ >= s.nextEvent_ && s.Event()) return 1;
   if (emu->x86.R_CS == kBiosSegment) return s.AtBios();
+  if (IsPrefix(s.memory_.Byte(emu->x86.R_CS_BASE + emu->x86.R_EIP)) && s.TooLong()) {
+    --s.executed_;
+    return s.End(DosRunResult::End::kUnsupportedCall, "the instruction at " + Hex4(emu->x86.R_CS) +
+                                                          ":" + Hex4(emu->x86.R_EIP) +
+                                                          " is longer than 15 bytes");
+  }
   return 0;
+}
+
+bool Session::TooLong() const {
+  const auto& x = emu_->x86;
+  for (uint32_t i = 0; i < kLongestInstruction; ++i) {
+    const auto offset = static_cast<uint16_t>(x.R_EIP + i);
+    if (!IsPrefix(memory_.Byte(x.R_CS_BASE + offset))) return false;
+  }
+  return true;
 }
 
 int Session::AtBios() {
