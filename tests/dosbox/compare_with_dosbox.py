@@ -227,13 +227,15 @@ def main():
             elif why and rule[0] == "form":
                 letter = named.setdefault(why, chr(ord("A") + len(named)))
                 said = f"{said} ({letter})"
+            failed += not passed
+            if key == "probe" and passed:
+                continue  # the probe's name, the table's first column already
             rows.append((probe, key, a.get(key, "-"), b.get(key, "-"),
                          said if passed else "FAIL: " + said))
-            failed += not passed
     print(table(rows))
     for why, letter in named.items():
         print(f"  {letter}: {why}")
-    compared = len(rows)
+    compared = sum(len(parse(ours[p]).keys() | parse(theirs[p]).keys()) or 1 for p in PROBES)
     print(f"test-dosbox: {compared - failed} passed, {failed} failed")
     return 1 if failed else 0
 
