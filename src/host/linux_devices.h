@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <variant>
@@ -16,6 +17,10 @@ struct LinuxDevicePaths {
   std::string rtc = "/dev/rtc0";
   std::string status = "/proc/self/status";  // the process's capabilities
 };
+
+// The local time of a system clock reading, by the process's time zone (TZ):
+// UTC plus the zone's offset at that instant.
+LocalNanoseconds LocalTimeOf(std::chrono::sys_time<std::chrono::nanoseconds> utc);
 
 struct HostRefused {
   std::string message;  // one line: the file or capability, and how to grant it

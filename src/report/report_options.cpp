@@ -19,13 +19,16 @@ struct OptionSpec {
 };
 
 // The options, in the order --help lists them.
-constexpr std::array<OptionSpec, 9> kOptions{{
+constexpr std::array<OptionSpec, 10> kOptions{{
     {"format", "FORMAT", "text (the default), json or html"},
     {"output", "FILE",
      "write the report to FILE (- for standard output), a regular file replaced whole"},
     {"profile", "NAME", "only this machine profile; repeatable (see --list-profiles)"},
     {"machine", "MACHINE",
      "emulated (the default: the profiles) or host (this computer's own RTC; as root)"},
+    {"repair", "",
+     "with --machine host: put back what a test left unfinished (a crash), set a stopped RTC "
+     "going, and exit"},
     {"failures", "", "only the rows with a failed check (the verdicts are of all rows)"},
     {"strict", "", "exit with 1 when any check fails"},
     {"list-profiles", "", "list the machine profiles and exit"},
@@ -175,6 +178,10 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
           Prefix() + "--profile names an emulated machine; it is not taken with --machine host"};
     }
   }
+  options.repair = parser.isSet("repair");
+  if (options.repair && !options.host) {
+    return OptionError{Prefix() + "--repair is taken only with --machine host"};
+  }
   options.strict = parser.isSet("strict");
   options.failuresOnly = parser.isSet("failures");
   options.listProfiles = parser.isSet("list-profiles");
@@ -211,6 +218,10 @@ std::string HelpText() {
           "With --machine host the tests run on this computer's RTC through /dev/port and\n"
           "/dev/rtc0 (root, or CAP_SYS_RAWIO and access to both), each restored; with\n"
           "KRONVEL_MACHINE=machine=host,system-clock=writable also with Change DOS Date on.\n"
+          "The RTC is taken in the scale /etc/adjtime names (UTC without it; rtc-scale=utc\n"
+          "or rtc-scale=local in KRONVEL_MACHINE overrides it), and the true time goes back\n"
+          "onto it in that scale. A host report runs on real time: about 6 minutes (16 rows\n"
+          "of about 22 s), about 12 with system-clock=writable (30 rows).\n"
           "Exit status: 0 when the report is written, whatever its verdicts; 1 with --strict\n"
           "when a check failed; 2 for a bad option or profile, or a computer the tests cannot\n"
           "reach; 3 when the report could not be written; 128+N when signal N ended it (the\n"

@@ -7,11 +7,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
+#include "fake_host_devices.h"
+#include "host/host_pc.h"
 #include "report/formats/report_formats.h"
 #include "report/report_options.h"
+#include "report/runs/host_report.h"
 #include "report/runs/report_machines.h"
 #include "report/runs/rollover_runs.h"
 #include "report/verdicts/profile_verdict.h"
@@ -82,6 +88,8 @@ Report HostShapedReport(const char* name) {
   return {.machineStart = ClockReading::Of(
               LocalInstant{std::chrono::local_days{std::chrono::year{2026} / 6 / 15}}),
           .machine = name,
+          .rtcScale = "utc",
+          .rtcScaleFrom = "/etc/adjtime says UTC",
           .profiles = {{.profile = {.name = "host", .description = name, .traits = {}},
                         .rows = {ran, dosDate, off}}}};
 }
@@ -150,6 +158,95 @@ TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadO
       EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kPass) << row.test;
     }
   }
+}
+
+// The whole host report on a fake computer whose RTC keeps UTC, in New York,
+// its rows short on virtual time: every row the window runs restored in the
+// RTC's scale, the two rows past 2099 run, the rows the host does not run
+// (the four dates kept among them) present and said, the scale in the heading.
+TEST(HostReportRun, RunsEveryRowOnAFakeComputerAndRestoresEachInTheRtcsScale) {
+  using namespace std::chrono;
+  VirtualTimeSource time;
+  const local_seconds start{local_days{year{2026} / 1 / 14} + hours{21} + minutes{30}};
+  auto owned = std::make_unique<testing::FakeHostDevices>(time, start, RtcScale::kUtc);
+  testing::FakeHostDevices& devices = *owned;
+  HostPc pc(std::move(owned), true, RtcScale::kUtc);
+  HostReportMachine machine{.pc = pc,
+                            .realTime = time,
+                            .localNow = [&devices] { return devices.localNow(); },
+                            .systemClockWritable = true,
+                            .summary = {.name = "host", .description = "Fake PC", .traits = {}},
+                            .rtcScale = "utc",
+                            .rtcScaleFrom = "rtc-scale=utc",
+                            .testRefusal = [&pc] { return pc.TestRefusal(); },
+                            .putTrueTimeOnRtc = [&pc] { return pc.PutTrueTimeOnRtc(); },
+                            .virtualTime = &time};
+  const Report report = RunHostReport(machine);
+  ASSERT_EQ(report.profiles.size(), 1u);
+  const auto& rows = report.profiles[0].rows;
+  int ran = 0, retention = 0;
+  for (const ReportRow& row : rows) {
+    if (row.kind == TestKind::kRetention) ++retention;
+    if (row.notRun) {
+      EXPECT_EQ(row.checks.front().reasonCode, "not-run-on-host") << row.test;
+      continue;
+    }
+    ++ran;
+    EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kPass)
+        << row.test << ": " << row[Check::kRestore].reason;
+  }
+  EXPECT_EQ(ran, 28 + 2);
+  EXPECT_EQ(retention, 4);
+  const auto century = std::find_if(rows.begin(), rows.end(),
+                                    [](const ReportRow& row) { return row.test == "2099->2100"; });
+  // The fake's chip loads 20 into its century byte at 99 -> 00, as chips of
+  // the 2000 era did: the answer for 2100 is a fail, shown as the chip is.
+  ASSERT_NE(century, rows.end());
+  EXPECT_EQ((*century)[Check::kRtc].shown, "2000-01-01 00:00:10");
+  EXPECT_EQ((*century)[Check::kRtc].verdict, Verdict::kFail);
+  EXPECT_EQ((*century)[Check::kBios].verdict, Verdict::kFail);
+  EXPECT_EQ((*century)[Check::kDos].verdict, Verdict::kPass);
+  const auto leap = std::find_if(rows.begin(), rows.end(),
+                                 [](const ReportRow& row) { return row.test == "2100 Leap Year"; });
+  ASSERT_NE(leap, rows.end());
+  EXPECT_EQ((*leap)[Check::kRtc].shown, "2000-02-29 00:00:10");  // 2100 taken as leap
+  // The chip as it is after the report: UTC, the next day's date in New York's evening.
+  const auto chip = devices.readRtc();
+  ASSERT_TRUE(chip);
+  const year_month_day utcDay{floor<days>(devices.utcNow())};
+  EXPECT_EQ(chip->day, static_cast<int>(static_cast<unsigned>(utcDay.day())));
+  EXPECT_FALSE(pc.TestOpen());
+  EXPECT_NE(TextReport(report).find("its RTC keeps UTC (rtc-scale=utc)"), std::string::npos)
+      << TextReport(report).substr(0, 400);
+}
+
+// A test whose true date could not be put back is refused before anything
+// is written.
+TEST(HostReportRun, IsRefusedBeforeItWritesWhereTheTrueDateCouldNotBePutBack) {
+  using namespace std::chrono;
+  VirtualTimeSource time;
+  const local_seconds start{local_days{year{2100} / 3 / 1} + hours{12}};
+  auto owned = std::make_unique<testing::FakeHostDevices>(time, start, RtcScale::kUtc);
+  testing::FakeHostDevices& devices = *owned;
+  HostPc pc(std::move(owned), true, RtcScale::kUtc);
+  HostReportMachine machine{.pc = pc,
+                            .realTime = time,
+                            .localNow = [&devices] { return devices.localNow(); },
+                            .systemClockWritable = true,
+                            .summary = {.name = "host", .description = "Fake PC", .traits = {}},
+                            .rtcScale = "utc",
+                            .rtcScaleFrom = {},
+                            .testRefusal = [&pc] { return pc.TestRefusal(); },
+                            .putTrueTimeOnRtc = [&pc] { return pc.PutTrueTimeOnRtc(); },
+                            .virtualTime = &time};
+  try {
+    RunHostReport(machine);
+    ADD_FAILURE() << "the report ran";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string{error.what()}.find("1980-2099"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(devices.rtcSets, 0);
+  EXPECT_TRUE(devices.portWrites.empty());
 }
 
 }  // namespace

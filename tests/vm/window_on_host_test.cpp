@@ -55,8 +55,10 @@ void ExpectRtcOnTheTrueTime(HostPc& host, const std::string& what) {
 struct Session {
   explicit Session(bool writable) : host(OpenRealHost(writable)) {
     window = std::make_unique<report::WindowSession>(*host, realTime);
-    window->Window().SetLiveMachine(
-        {.systemClockWritable = writable, .rtcKeptInStep = {}, .inStepWarned = true});
+    window->Window().SetLiveMachine({.systemClockWritable = writable,
+                                     .rtcKeptInStep = {},
+                                     .inStepWarned = true,
+                                     .testRefusal = [this] { return host->TestRefusal(); }});
     EXPECT_TRUE(window->ShowAndPaint());
   }
   SteadyTimeSource realTime;

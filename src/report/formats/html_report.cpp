@@ -499,12 +499,13 @@ std::string HtmlReport(const Report& report, const ReportSettings& settings) {
       report.machine.empty()
           ? QString::fromUtf8(intro)
           : QStringLiteral(
-                "This computer, %1, from %2 on real time: %3 of %4 rows failed%5. "
+                "This computer, %1, from %2 on real time%6: %3 of %4 rows failed%5. "
                 "Hover over a cell for its details, or follow it to its row below.")
                 .arg(Q(report.machine), Q(DateTimeText(report.machineStart)))
                 .arg(failed)
                 .arg(rows)
-                .arg(settings.failuresOnly ? "; only the failing rows are shown" : "");
+                .arg(settings.failuresOnly ? "; only the failing rows are shown" : "")
+                .arg(Q(RtcScaleWords(report)));
   xml.writeStartElement("p");
   TextWithDates(xml, introText);
   xml.writeEndElement();

@@ -18,6 +18,10 @@ struct ReportSettings {
   bool strict = false;
 };
 
+// "; its RTC keeps UTC (/etc/adjtime says UTC)" for the computer itself, where
+// its RTC's scale is known; empty for the emulated PC.
+std::string RtcScaleWords(const Report& report);
+
 // The verdicts per profile in words, an aligned table with one line per
 // profile and test and the reasons of a failing row on lines of their own,
 // then the passes and fails per profile and per check. No line is longer than

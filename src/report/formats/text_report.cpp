@@ -132,15 +132,22 @@ std::string TextReport(const Report& report, const ReportSettings& settings) {
     heading = profiles;
   } else {
     // The computer itself: named, and its clocks on real time.
-    heading = Wrapped("Rollover tests on this computer, " + report.machine + ", from " +
-                          DateTimeText(report.machineStart) + " on real time" +
-                          (settings.failuresOnly ? "; only the failing rows" : ""),
-                      0, 2, kTextWidth) +
-              "\n";
+    heading =
+        Wrapped("Rollover tests on this computer, " + report.machine + ", from " +
+                    DateTimeText(report.machineStart) + " on real time" + RtcScaleWords(report) +
+                    (settings.failuresOnly ? "; only the failing rows" : ""),
+                0, 2, kTextWidth) +
+        "\n";
   }
   char closing[96];
   std::snprintf(closing, sizeof closing, "\n%d of %d rows failed\n", failed, rows);
   return heading + Verdicts(report) + lines + "\n" + AlignedTable(summary) + closing;
+}
+
+std::string RtcScaleWords(const Report& report) {
+  if (report.rtcScale.empty()) return {};
+  return "; its RTC keeps " + std::string{report.rtcScale == "utc" ? "UTC" : "local time"} +
+         (report.rtcScaleFrom.empty() ? "" : " (" + report.rtcScaleFrom + ")");
 }
 
 std::string ProfileList(const std::vector<ReportMachine>& machines) {

@@ -39,27 +39,6 @@ std::string TestName(const RolloverTest& test) {
   return std::string(name);
 }
 
-// DOS within a tick and the RTC within a second of the real date and time.
-CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
-  CheckResult result{.verdict = Verdict::kPass,
-                     .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
-                     .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
-                     .reason = {},
-                     .reasonCode = {},
-                     .shownAt = {},
-                     .expectedAt = {},
-                     .toHundredths = false,
-                     .parts = {dos, rtc}};
-  for (const CheckResult* clock : {&dos, &rtc}) {
-    if (clock->verdict == Verdict::kPass) continue;
-    result.verdict = Verdict::kFail;
-    if (!result.reason.empty()) result.reason += "; ";
-    result.reason += "after Restore " + clock->reason;
-    result.reasonCode = "restore-left-clock-wrong";
-  }
-  return result;
-}
-
 ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& judge,
                  const RolloverTest& test, int item, Options options) {
   ReportRow row;
@@ -88,14 +67,37 @@ ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& 
 
   session.Restore();
   session.Tick(1s);
+  // The RTC's true time is in its own scale: UTC on most Linux PCs.
   const LocalInstant realNow = real.Now(session.Now());
   row[Check::kRestore] =
       RestoreResult(judge.Clock(Check::kDos, session.DosAsRead(), realNow, kDosTick),
-                    judge.Clock(Check::kRtc, session.Shows(GridRow::kRtc), realNow, kToTheSecond));
+                    judge.Clock(Check::kRtc, session.Shows(GridRow::kRtc),
+                                realNow + session.RtcAheadOfLocalTime(), kToTheSecond));
   return row;
 }
 
 }  // namespace
+
+// DOS within a tick and the RTC within a second of the real date and time.
+CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
+  CheckResult result{.verdict = Verdict::kPass,
+                     .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
+                     .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
+                     .reason = {},
+                     .reasonCode = {},
+                     .shownAt = {},
+                     .expectedAt = {},
+                     .toHundredths = false,
+                     .parts = {dos, rtc}};
+  for (const CheckResult* clock : {&dos, &rtc}) {
+    if (clock->verdict == Verdict::kPass) continue;
+    result.verdict = Verdict::kFail;
+    if (!result.reason.empty()) result.reason += "; ";
+    result.reason += "after Restore " + clock->reason;
+    result.reasonCode = "restore-left-clock-wrong";
+  }
+  return result;
+}
 
 void ShowTheWindow(WindowSession& session) {
   if (!session.ShowAndPaint()) {

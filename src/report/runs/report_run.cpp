@@ -32,8 +32,11 @@ ProfileReport RunProfile(const ReportMachine& machine) {
 }
 
 Report RunReport(const std::vector<ReportMachine>& machines) {
-  Report report{
-      .machineStart = ClockReading::Of(LocalInstant{kMachineStart}), .machine = {}, .profiles = {}};
+  Report report{.machineStart = ClockReading::Of(LocalInstant{kMachineStart}),
+                .machine = {},
+                .rtcScale = {},
+                .rtcScaleFrom = {},
+                .profiles = {}};
   for (const ReportMachine& machine : machines) report.profiles.push_back(RunProfile(machine));
   return report;
 }

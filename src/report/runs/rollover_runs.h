@@ -25,6 +25,10 @@ std::vector<ReportRow> PowerOnRollovers(const ReportMachine& machine);
 std::vector<ReportRow> PowerOnRollovers(WindowSession& session, const TrueCalendar& real,
                                         const Judge& judge, bool changeDosDateAllowed = true);
 
+// The Restore check: DOS and the RTC each judged against the true time, one
+// verdict, the reasons of both.
+CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc);
+
 // Shows the session's window and lets the window system paint it; throws
 // std::runtime_error when it never asks.
 void ShowTheWindow(WindowSession& session);
