@@ -45,9 +45,10 @@ class HostDevices {
   // The system clock, in local time; false where it cannot be set.
   virtual LocalNanoseconds localNow() const = 0;
   virtual bool setLocalNow(LocalNanoseconds time) = 0;
-  // How far local time is ahead of UTC now (the zone's offset, summer time
-  // included): negative west of Greenwich.
-  virtual std::chrono::seconds utcOffset() const = 0;
+  // How far local time is ahead of UTC at the local time `at` (the zone's
+  // offset, summer time included): negative west of Greenwich. Asked of the
+  // true time, not of a test's date the system clock may be on.
+  virtual std::chrono::seconds utcOffsetAt(LocalNanoseconds at) const = 0;
   // CLOCK_MONOTONIC: time that passed, whatever the system clock was set to.
   virtual std::chrono::nanoseconds monotonicNow() const = 0;
   // CLOCK_BOOTTIME: as CLOCK_MONOTONIC, with the time suspended counted; the

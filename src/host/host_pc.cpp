@@ -62,7 +62,12 @@ HostPc::HostPc(std::unique_ptr<HostDevices> devices, bool systemClockWritable, R
 HostPc::~HostPc() = default;
 
 seconds HostPc::rtcAheadOfLocalTime() const {
-  return rtcScale_ == RtcScale::kUtc ? -devices_->utcOffset() : seconds{};
+  if (rtcScale_ == RtcScale::kLocal) return {};
+  // The zone's offset of the true time: a test may have the system clock on
+  // a date of another season.
+  const LocalNanoseconds truth =
+      trueClock_ ? LocalNanoseconds{devices_->monotonicNow() + *trueClock_} : devices_->localNow();
+  return -devices_->utcOffsetAt(truth);
 }
 
 uint8_t HostPc::Register(uint8_t index) {
@@ -333,7 +338,7 @@ void HostPc::BeforeWrite(bool systemClock) {
     const LocalNanoseconds rtcNow = rtc ? LocalNanoseconds{RtcInstant(*rtc) + milliseconds{500}}
                                         : local + rtcAheadOfLocalTime();
     record.rtcFromBoot = rtcNow.time_since_epoch() - boot;
-    record.systemFromBoot = (local - devices_->utcOffset()).time_since_epoch() - boot;
+    record.systemFromBoot = (local - devices_->utcOffsetAt(local)).time_since_epoch() - boot;
     record.scale = rtcScale_;
     record.century = Register(rtc::kCentury);
     record.clockStatus = devices_->clockStatus();
@@ -412,7 +417,10 @@ std::optional<std::string> HostPc::RepairUnfinishedTest() {
     bool systemBack = true;
     if (found->systemClockMoved) {
       const nanoseconds utc = devices_->bootNow() + found->systemFromBoot;
-      systemBack = devices_->setLocalNow(LocalNanoseconds{utc + devices_->utcOffset()});
+      // The local time of that UTC: the offset asked twice, as it may differ
+      // on either side of a change of summer time.
+      const LocalNanoseconds guess{utc + devices_->utcOffsetAt(LocalNanoseconds{utc})};
+      systemBack = devices_->setLocalNow(LocalNanoseconds{utc + devices_->utcOffsetAt(guess)});
       if (systemBack && found->clockStatus) devices_->setClockStatus(*found->clockStatus);
     }
     trueClock_.reset();

@@ -61,6 +61,22 @@ bool HasCapability(const std::string& status, int capability) {
   return caps && ((*caps >> capability) & 1) != 0;
 }
 
+// A local time as mktime takes it, the zone's rule for that day asked.
+std::tm LocalFields(LocalNanoseconds time) {
+  const auto whole = floor<seconds>(time);
+  const year_month_day ymd{floor<days>(whole)};
+  const hh_mm_ss hms{whole - floor<days>(whole)};
+  std::tm local{};
+  local.tm_year = static_cast<int>(ymd.year()) - 1900;
+  local.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
+  local.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  local.tm_hour = static_cast<int>(hms.hours().count());
+  local.tm_min = static_cast<int>(hms.minutes().count());
+  local.tm_sec = static_cast<int>(hms.seconds().count());
+  local.tm_isdst = -1;
+  return local;
+}
+
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -134,24 +150,14 @@ class LinuxDevices final : public HostDevices {
     ::clock_gettime(CLOCK_REALTIME, &now);
     return LocalTimeOf(sys_time<nanoseconds>{seconds{now.tv_sec} + nanoseconds{now.tv_nsec}});
   }
-  seconds utcOffset() const override {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+  seconds utcOffsetAt(LocalNanoseconds at) const override {
+    std::tm local = LocalFields(at);
+    if (std::mktime(&local) == static_cast<std::time_t>(-1)) return {};
     return seconds{local.tm_gmtoff};
   }
   bool setLocalNow(LocalNanoseconds time) override {
     const auto whole = floor<seconds>(time);
-    const year_month_day ymd{floor<days>(whole)};
-    const hh_mm_ss hms{whole - floor<days>(whole)};
-    std::tm local{};
-    local.tm_year = static_cast<int>(ymd.year()) - 1900;
-    local.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
-    local.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
-    local.tm_hour = static_cast<int>(hms.hours().count());
-    local.tm_min = static_cast<int>(hms.minutes().count());
-    local.tm_sec = static_cast<int>(hms.seconds().count());
-    local.tm_isdst = -1;  // the time zone's rule for that day
+    std::tm local = LocalFields(time);
     const std::time_t utc = std::mktime(&local);
     if (utc == static_cast<std::time_t>(-1)) return false;
     const timespec set{.tv_sec = utc, .tv_nsec = static_cast<long>((time - whole).count())};

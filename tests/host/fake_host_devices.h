@@ -46,7 +46,7 @@ class FakeHostDevices final : public HostDevices {
   bool setRtc(const RtcDriverTime& time) override;
   LocalNanoseconds localNow() const override;
   bool setLocalNow(LocalNanoseconds time) override;
-  std::chrono::seconds utcOffset() const override { return zone; }
+  std::chrono::seconds utcOffsetAt(LocalNanoseconds) const override { return zone; }
   std::chrono::nanoseconds monotonicNow() const override { return time_.now(); }
   std::chrono::nanoseconds bootNow() const override { return time_.now() + bootBase; }
   std::string bootId() const override { return bootIdText; }

@@ -43,7 +43,7 @@ class Forwarding final : public HostDevices {
   bool setRtc(const RtcDriverTime& time) override { return to_.setRtc(time); }
   LocalNanoseconds localNow() const override { return to_.localNow(); }
   bool setLocalNow(LocalNanoseconds time) override { return to_.setLocalNow(time); }
-  seconds utcOffset() const override { return to_.utcOffset(); }
+  seconds utcOffsetAt(LocalNanoseconds at) const override { return to_.utcOffsetAt(at); }
   nanoseconds monotonicNow() const override { return to_.monotonicNow(); }
   nanoseconds bootNow() const override { return to_.bootNow(); }
   std::string bootId() const override { return to_.bootId(); }

@@ -44,7 +44,7 @@ void ExpectRtcOnTheTrueTime(HostPc& host, const std::string& what) {
   nanoseconds late{};
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const auto before = RtcNow(host);
-    const auto now = host.devices().localNow();
+    const auto now = TrueTimeOnRtc(host);
     late = now - before;
     if (RtcNow(host) == before) break;
   }
