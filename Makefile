@@ -25,24 +25,39 @@ SANITIZER_ENV = \
 WITH_SCRATCH_STATE = state=$$(mktemp -d) && trap 'rm -rf "$$state"' EXIT && \
   export XDG_STATE_HOME="$$state" &&
 
-.PHONY: all setup configure build run test test-unit test-vm test-sanitize test-fuzz test-package \
-  package bench clean
+.PHONY: all setup setup-run setup-package configure configure-run build run test test-unit \
+  test-vm test-dosbox test-sanitize test-fuzz test-package package bench clean
 
 all: build
 
+# Each command installs only the Debian packages it needs (scripts/setup says
+# which and why): `make run` the compiler, CMake and Qt; `make package` also
+# the Debian tools; `make test` everything.
 setup:
-	@scripts/setup
+	@scripts/setup test
+setup-run:
+	@scripts/setup run
+setup-package:
+	@scripts/setup package
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DKRONVEL_BUILD_TESTS=ON -DKRONVEL_BUILD_BENCH=ON \
+	  $(CMAKE_FLAGS) > /dev/null
+
+# A build folder that `make run` configures first leaves the tests and
+# benchmarks out, whose libraries it does not install; `make test` turns them on.
+configure-run: setup-run
+	@cmake -S . -B $(BUILD_DIR) -G Ninja \
+	  $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DKRONVEL_BUILD_TESTS=OFF -DKRONVEL_BUILD_BENCH=OFF) \
+	  $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Only what it runs: the two programs and the help file; `make test` builds the rest.
-RUN_TARGETS = kronvel2 kronvel-report kronvel_help_file
+# Only what it runs: the programs and the help file; `make test` builds the rest.
+RUN_TARGETS = kronvel2 kronvel-report kronvel-dos kronvel_help_file
 
-run: configure
+run: configure-run
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
 	@$(BUILD_DIR)/app/kronvel2
 
@@ -50,6 +65,7 @@ run: configure
 test:
 	@$(MAKE) --no-print-directory test-unit
 	@$(MAKE) --no-print-directory test-vm
+	@$(MAKE) --no-print-directory test-dosbox
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-fuzz
 	@$(MAKE) --no-print-directory test-package
@@ -62,6 +78,11 @@ test-unit: build
 # (QEMU) that the stage boots; it says why when it is skipped.
 test-vm: build
 	@scripts/vm-test $(BUILD_DIR)
+
+# The project's DOS probes under DOSBox and under kronvel-dos, compared line
+# by line (about a minute); it says why when it is skipped.
+test-dosbox: build
+	@tests/dosbox/compare_with_dosbox.py $(BUILD_DIR)
 
 test-sanitize: setup
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DKRONVEL_SANITIZE=ON -DKRONVEL_BUILD_BENCH=OFF \
@@ -93,7 +114,7 @@ PACKAGE_TREE = kronvel-$(PACKAGE_VERSION)
 PACKAGE_TIME = $(or $(shell [ -e .git ] && git log -1 --format=%ct 2> /dev/null), \
   $(shell dpkg-parsechangelog -S Timestamp))
 
-package: setup
+package: setup-package
 	@rm -rf $(PACKAGE_BUILD_DIR) && mkdir -p $(PACKAGE_BUILD_DIR)
 	@echo "dpkg-buildpackage in $(PACKAGE_BUILD_DIR)/$(PACKAGE_TREE) (log: $(PACKAGE_BUILD_DIR)/package.log)"
 	@cd $(PACKAGE_BUILD_DIR) && export SOURCE_DATE_EPOCH=$(PACKAGE_TIME) && { \
@@ -103,7 +124,7 @@ package: setup
 	  dpkg-source -b $(PACKAGE_TREE) && \
 	  cd $(PACKAGE_TREE) && DEB_BUILD_OPTIONS="noddebs $$DEB_BUILD_OPTIONS" \
 	    dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
-	  || { cat package.log; exit 1; }
+	  || { cat $(abspath $(PACKAGE_BUILD_DIR))/package.log; exit 1; }
 	@ls $(PACKAGE_DEB)
 
 # Unpacks the package into a scratch root, validates it and the source package

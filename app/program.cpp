@@ -7,11 +7,13 @@
 #include "program.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -31,6 +33,7 @@
 #include "host/linux_devices.h"
 #include "no_display_guard.h"
 #include "pc/time_source.h"
+#include "second_start_refusal.h"
 #include "single_instance.h"
 #include "ui/about_box.h"
 #include "ui/app_icon.h"
@@ -50,6 +53,9 @@ constexpr int kFirstSaveLatestMs = 1000;
 // it is saved this soon, so that a program killed later does not count it as
 // time off.
 constexpr int kHostClockCheckMs = 10000;
+// How long a start that finds its CMOS file held waits for the holder to listen
+// on its socket: about a window's creation on a loaded machine, many times over.
+constexpr auto kHolderListensWithin = std::chrono::seconds(10);
 
 // Help and version need no display; an unknown option stops the start.
 std::optional<int> AnswerCommandLine(int argc, char** argv) {
@@ -98,12 +104,13 @@ int RepairHost(const MachineConfig& settings) {
 }
 
 // On stderr, and in a box when a user sees the screen.
-void Refuse(const std::string& message) {
+// `shown`: what the box says, when not only the message.
+void Refuse(const std::string& message, const QString& shown = {}) {
   std::cerr << message << '\n';
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(message),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
+                  shown.isEmpty() ? QString::fromStdString(message) : shown, QMessageBox::Ok);
   box.exec();
 }
 
@@ -142,9 +149,11 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
     }
   }
   // One program per machine: a later start shows the running one's window.
-  const QString socketPath = settings.machine == MachineKind::kHost
-                                 ? SingleInstance::HostSocketPath()
-                                 : SingleInstance::SocketPath(settings.cmosFile);
+  const SingleInstance::Place socket = settings.machine == MachineKind::kHost
+                                           ? SingleInstance::HostSocketPlace()
+                                           : SingleInstance::SocketPlace(settings.cmosFile);
+  if (!socket.problem.empty()) std::cerr << socket.problem << '\n';
+  const std::string& socketPath = socket.path;
   // The computer itself: what it needs is opened before anything else, so a
   // start without it writes nothing. Refused with no program running on it,
   // the start ends here, in one line.
@@ -154,7 +163,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   if (settings.machine == MachineKind::kHost) {
     auto opened = StartHost(settings.systemClockWritable, settings.rtcScale);
     if (auto* refused = std::get_if<HostRefused>(&opened)) {
-      if (socketPath.isEmpty() || !QFileInfo::exists(socketPath)) {
+      if (socketPath.empty() || !QFileInfo::exists(QFile::decodeName(socketPath.c_str()))) {
         std::cerr << refused->message << '\n';
         return kBadMachineExitCode;
       }
@@ -175,13 +184,15 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QApplication::setWindowIcon(KronvelIcon());
+  // The window's application id (Wayland) and desktop-file hint (X11): docks
+  // and launchers link the window to the desktop entry of that name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.kronvel.kronvel2"));
 
-  const auto askRunning = [&socketPath] {
-    if (!SingleInstance::AskRunningToShow(socketPath)) return false;
+  const auto handedOver = [] {
     std::cerr << "kronvel2: already running; its window is brought to the front\n";
-    return true;
+    return 0;
   };
-  if (askRunning()) return 0;
+  if (SingleInstance::AskRunningToShow(socketPath)) return handedOver();
   if (hostRefused) {
     Refuse(hostRefused->message);
     return kBadMachineExitCode;
@@ -193,9 +204,18 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   if (!host) {
     auto started = BatteryBackedPc::Start(realTime, settings, std::cerr);
     if (const auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
-      // One that started at the same moment may be listening by now.
-      if (askRunning()) return 0;
-      Refuse(refused->message);
+      // One that started at the same moment holds the file and listens
+      // within moments: it is waited for, not refused.
+      if (SingleInstance::AskRunningToShowWithin(socketPath, kHolderListensWithin)) {
+        return handedOver();
+      }
+      // The box names the remedy for a session without a runtime folder; one
+      // that is not to be trusted is named by its own line.
+      const bool runtimeFolder = !socketPath.empty() || !socket.problem.empty();
+      const std::string shownMessage =
+          socket.problem.empty() ? refused->message : socket.problem + "\n" + refused->message;
+      Refuse(refused->message,
+             refused->inUse ? SecondStartRefusal(shownMessage, runtimeFolder) : QString());
       return kBadMachineExitCode;
     }
     emulated = std::move(std::get<std::unique_ptr<BatteryBackedPc>>(started));
@@ -206,6 +226,12 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
       QTimer::singleShot(0, context, [machine] { machine->SaveIfChanged(); });
     });
   }
+  // Listening as soon as the machine is this program's: a start at the same
+  // moment waits only for the message loop to answer.
+  std::unique_ptr<MainWindowHost> windows;
+  SingleInstance instance(socketPath, [&windows] {
+    if (windows) windows->ShowInFront();
+  });
   Pc& pc = host ? static_cast<Pc&>(*host) : emulated->pc();
   const auto save = [machine = emulated.get()] {
     if (machine) machine->SaveIfChanged();
@@ -219,7 +245,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   ReportHelpFile(HelpFile());
   // The emulated machine can be switched off and on from the Machine menu; the
   // computer itself cannot.
-  auto windows = std::make_unique<MainWindowHost>(
+  windows = std::make_unique<MainWindowHost>(
       pc, emulated.get(), QCoreApplication::arguments().mid(1),
       [context = app.get(), host = host.get()](TForm1& window) {
         if (host) {
@@ -237,7 +263,6 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   AboutBox = new TAboutBox();
   QObject::connect(&endingSignals, &EndingSignals::Received, windows.get(),
                    [&windows] { windows->window().close(); });
-  SingleInstance instance(socketPath, [&windows] { windows->ShowInFront(); });
   // The power-on's save waits for the disk (an fsync takes longer than the rest
   // of the start), so it follows the first paint instead of delaying it.
   AfterFirstPaint(windows->window(), save);

@@ -3,7 +3,10 @@
 // run in-process on virtual time through the program's own window on the
 // offscreen platform (or, with --machine host, on this computer's own RTC on
 // real time), printed as a table, a JSON document or a web page.
+#include <unistd.h>
+
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -17,8 +20,11 @@
 #include "host/host_start.h"
 #include "host/linux_devices.h"
 #include "pc/time_source.h"
+#include "report/argument_bytes.h"
+#include "report/formats/progress_lines.h"
 #include "report/formats/report_formats.h"
 #include "report/formats/report_output.h"
+#include "report/formats/terminal_width.h"
 #include "report/report_options.h"
 #include "report/runs/host_report.h"
 #include "report/runs/report_machines.h"
@@ -49,15 +55,27 @@ int Print(const std::string& text) {
   return kExitReported;
 }
 
+// The text's width: as asked, else the terminal's where the report goes to
+// one, else the text's own.
+std::size_t TextWidth(const ReportOptions& options) {
+  if (options.width) return *options.width;
+  const bool toStandardOutput = options.output.isEmpty() || options.output == "-";
+  if (const auto columns = TerminalColumns(STDOUT_FILENO); columns && toStandardOutput) {
+    return std::max(*columns, kMinTextWidth);
+  }
+  return kTextWidth;
+}
+
 std::string Formatted(const Report& report, const ReportOptions& options) {
   const ReportSettings settings{.programVersion = KRONVEL_VERSION,
                                 .machine = options.host ? "host" : "emulated",
                                 .profiles = options.profiles,
                                 .failuresOnly = options.failuresOnly,
-                                .strict = options.strict};
+                                .strict = options.strict,
+                                .summaryOnly = options.summaryOnly};
   switch (options.format) {
     case Format::kText:
-      return TextReport(report, settings);
+      return TextReport(report, settings, TextWidth(options));
     case Format::kJson:
       return JsonReport(report, settings);
     case Format::kHtml:
@@ -77,16 +95,28 @@ struct HostMachine {
 
 HostMachine OpenHost() {
   using namespace kronvel;
+  // The devices' refusals speak of the option the user gave, not of the
+  // variable the window's program takes.
+  auto asAsked = [](std::string message) {
+    if (message.starts_with(kHostRefusalPrefix)) {
+      message.replace(0, kHostRefusalPrefix.size(),
+                      std::string(report::kProgramName) + ": --machine host: ");
+    }
+    return message;
+  };
   const auto config = MachineConfigFromEnvironment();
-  if (const auto* error = std::get_if<MachineConfigError>(&config))
+  if (const auto* error = std::get_if<MachineConfigError>(&config)) {
     return {{}, {}, {}, error->message};
+  }
   const MachineConfig& settings = std::get<MachineConfig>(config);
   auto opened = StartHost(settings.systemClockWritable, settings.rtcScale);
-  if (const auto* refused = std::get_if<HostRefused>(&opened))
-    return {{}, {}, {}, refused->message};
+  if (const auto* refused = std::get_if<HostRefused>(&opened)) {
+    return {{}, {}, {}, asAsked(refused->message)};
+  }
   HostStarted& started = std::get<HostStarted>(opened);
-  if (started.repaired)
-    std::cerr << kProgramName << ": machine=host: " << *started.repaired << '\n';
+  if (started.repaired) {
+    std::cerr << kProgramName << ": --machine host: " << *started.repaired << '\n';
+  }
   return {std::move(started.pc), started.scale, started.chipStopped, {}};
 }
 
@@ -99,7 +129,7 @@ ProfileSummary HostSummary() {
 
 int main(int argc, char** argv) {
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) arguments << ArgumentText(argv[i]);
   const auto parsed = ParseReportOptions(arguments);
   if (const auto* error = std::get_if<OptionError>(&parsed)) {
     std::cerr << error->message << '\n';
@@ -156,17 +186,21 @@ int main(int argc, char** argv) {
   Report report;
   try {
     if (host.pc) {
+      // Minutes on real time: the plan and each row on the standard error.
+      ProgressLines progress(std::cerr, TerminalColumns(STDERR_FILENO));
       // An ending signal restores the test that runs, as closing the window
       // does, and ends the report unwritten.
       kronvel::EndingSignals endingSignals;
-      QObject::connect(&endingSignals, &kronvel::EndingSignals::Received, [&host](int signal) {
-        if (kronvel::Form1) kronvel::Form1->close();
-        // A row the window does not run is restored here.
-        if (host.pc->TestOpen()) host.pc->PutTrueTimeOnRtc();
-        std::cerr << kProgramName << ": ended by signal " << signal
-                  << "; the running test was restored\n";
-        std::_Exit(kronvel::EndingSignals::ExitCodeFor(signal));
-      });
+      QObject::connect(&endingSignals, &kronvel::EndingSignals::Received,
+                       [&host, &progress](int signal) {
+                         if (kronvel::Form1) kronvel::Form1->close();
+                         // A row the window does not run is restored here.
+                         if (host.pc->TestOpen()) host.pc->PutTrueTimeOnRtc();
+                         progress.End();
+                         std::cerr << kProgramName << ": ended by signal " << signal
+                                   << "; the running test was restored\n";
+                         std::_Exit(kronvel::EndingSignals::ExitCodeFor(signal));
+                       });
       if (host.pc->devices().rtcKeptInStep()) {
         std::cerr << kProgramName
                   << ": warning: the kernel keeps the RTC in step with the synchronised system "
@@ -183,7 +217,7 @@ int main(int argc, char** argv) {
           .rtcScaleFrom = host.scale.from,
           .testRefusal = [&pc = *host.pc] { return pc.TestRefusal(); },
           .putTrueTimeOnRtc = [&pc = *host.pc] { return pc.PutTrueTimeOnRtc(); }};
-      report = RunHostReport(machine);
+      report = RunHostReport(machine, &progress);
       if (const auto& note = host.pc->ClockStatusNote()) {
         std::cerr << kProgramName << ": " << *note << '\n';
       }

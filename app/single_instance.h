@@ -1,41 +1,66 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QLocalServer>
-#include <QString>
+#include <QObject>
+#include <chrono>
 #include <functional>
-#include <memory>
 #include <string>
+
+class QSocketNotifier;
 
 namespace kronvel {
 
 // One running program per machine: the first listens on a local socket in
 // $XDG_RUNTIME_DIR named after its CMOS file (or after the computer itself),
 // and a later start on the same machine asks it to bring its window to the
-// front instead of being refused.
+// front instead of being refused. Only a runtime folder that no one else can
+// put a socket into is used, and only a peer of the same user is answered or
+// believed.
 class SingleInstance final : public QObject {
   Q_OBJECT
 
  public:
-  // The socket's path for that CMOS file; empty when there is no usable
-  // runtime folder (unset, not absolute, or missing) or no file.
-  static QString SocketPath(const std::string& cmosFile);
-  // The socket's path for the computer itself, which one program at a time
-  // runs on; empty when there is no usable runtime folder.
-  static QString HostSocketPath();
+  // Where a machine's socket goes. `path` is empty when there is none: no
+  // runtime folder (unset), or one not to be trusted, which `problem` then
+  // names in one line.
+  struct Place {
+    std::string path;
+    std::string problem;
+  };
+  static Place SocketPlace(const std::string& cmosFile);
+  // The computer itself, which one program at a time runs on.
+  static Place HostSocketPlace();
+  // The socket's name inside the runtime folder for that CMOS file.
+  static std::string SocketName(const std::string& cmosFile);
 
-  // True when a running program took the request to show its window.
-  static bool AskRunningToShow(const QString& socketPath);
+  // True when a running program of this user took the request to show its
+  // window within `answerWait`.
+  static bool AskRunningToShow(const std::string& socketPath,
+                               std::chrono::milliseconds answerWait = std::chrono::seconds(20));
+  // The same, for a start that found the machine held by a program that may
+  // not listen yet: asks again until one listens or `listenWait` has passed.
+  static bool AskRunningToShowWithin(const std::string& socketPath,
+                                     std::chrono::milliseconds listenWait);
 
   // Listens on `socketPath` (which the caller's CMOS lock, or its hold on the
-  // computer's RTC, makes its own: a socket file left there is stale) and calls `show` on every
-  // request. Silent when it cannot listen: later starts are then refused as before.
-  SingleInstance(const QString& socketPath, std::function<void()> show);
+  // computer's RTC, makes its own: a socket file left there is stale) and calls
+  // `show` on every request. Silent when it cannot listen: later starts are
+  // then refused as before.
+  SingleInstance(const std::string& socketPath, std::function<void()> show);
+  ~SingleInstance() override;
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  bool listening() const { return fd_ >= 0; }
 
  private:
-  void Take();
+  void Accept();
+  void Answer(int connection, QSocketNotifier* notifier);
 
-  std::unique_ptr<QLocalServer> server_;
+  std::string path_;
+  int fd_ = -1;
+  unsigned long long inode_ = 0;  // the socket file made, removed at the end if still there
+  QSocketNotifier* notifier_ = nullptr;
   std::function<void()> show_;
 };
 

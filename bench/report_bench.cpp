@@ -79,7 +79,10 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMillisecond);
   }
   const std::pair<const char*, Formatter> formats[] = {
-      {"text", TextReport}, {"json", JsonReport}, {"html", HtmlReport}};
+      {"text", [](const Report& report,
+                  const ReportSettings& settings) { return TextReport(report, settings); }},
+      {"json", JsonReport},
+      {"html", HtmlReport}};
   for (const auto& [name, format] : formats) {
     benchmark::RegisterBenchmark((std::string("BM_ReportFormat/") + name).c_str(), BM_ReportFormat,
                                  format)
@@ -90,7 +93,8 @@ const bool kRegistered = [] {
       {"power-off", PowerOffRollovers},
       {"retention", DatesKept},
       {"leap-day", LeapDays},
-      {"midnight", [](const ReportMachine& machine) { return Midnights(machine); }}};
+      {"midnight", [](const ReportMachine& machine) { return Midnights(machine); }},
+      {"dos-program", DosPrograms}};
   for (const auto& [name, kind] : kinds) {
     benchmark::RegisterBenchmark((std::string("BM_ReportKind/") + name).c_str(), BM_ReportKind,
                                  kind)

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "clock/calendar.h"
 #include "clock/clock_readers.h"
@@ -18,20 +19,21 @@ namespace {
 constexpr int64_t kDay = bios::kTicksPerDay;
 
 // The registers DOS 3.3's clock driver writes with a date: the time, the date
-// with its century, and register B (SET, and daylight saving from its DL).
-constexpr std::array<uint8_t, 8> kDosRecordRegisters = {
-    rtc::kSeconds, rtc::kMinutes, rtc::kHours,   rtc::kDayOfMonth,
-    rtc::kMonth,   rtc::kYear,    rtc::kCentury, rtc::kRegB};
+// with its century wherever the machine keeps it (32h, 37h, or the counter at
+// 48h), and register B (SET, and daylight saving from its DL).
+constexpr std::array<uint8_t, 10> kDosRecordRegisters = {
+    rtc::kSeconds, rtc::kMinutes, rtc::kHours,        rtc::kDayOfMonth,     rtc::kMonth,
+    rtc::kYear,    rtc::kCentury, rtc::kCenturyAt37h, rtc::kCenturyCounter, rtc::kRegB};
 
 // Function 00h reports midnight to whoever reads the count first, and DOS
 // learns of a new day only from that report. The report this read took is
 // handed on, so the DOS date keeps moving. Setting the DOS date also writes
 // the RTC on an AT: DOS 3.3 and later write the whole record, the date and
 // their own time of day. The RTC has rolled over by itself and may hold a test
-// date and time, so its bytes are put back as the machine made them. They are
-// read at the ports, not through the BIOS: a BIOS that repairs the century
-// when its date is read would make that read the repair, which is the
-// machine's to make or not.
+// date and time, so every byte the DOS call changed is put back as the
+// machine made it, and no other is written. They are read at the ports, not
+// through the BIOS: a BIOS that repairs the century when its date is read
+// would make that read the repair, which is the machine's to make or not.
 void PassMidnightToDos(Pc& pc, uint8_t midnights) {
   std::array<uint8_t, kDosRecordRegisters.size()> kept{};
   ReadRtcBytes(pc, kDosRecordRegisters, kept);
@@ -40,7 +42,14 @@ void PassMidnightToDos(Pc& pc, uint8_t midnights) {
   SetDosDate(pc, AddDays(dosDate, midnights));
   std::array<uint8_t, kDosRecordRegisters.size()> after{};
   ReadRtcBytes(pc, kDosRecordRegisters, after);
-  if (after != kept) WriteRtcBytes(pc, kDosRecordRegisters, kept);
+  std::vector<uint8_t> changed;
+  std::vector<uint8_t> back;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (after[i] == kept[i]) continue;
+    changed.push_back(kDosRecordRegisters[i]);
+    back.push_back(kept[i]);
+  }
+  if (!changed.empty()) WriteRtcBytes(pc, changed, back);
 }
 
 // Samples come about a second apart; a tick held up by a slow machine or a

@@ -142,9 +142,19 @@ std::variant<std::unique_ptr<BatteryBackedPc>, BatteryBackedPc::Refused> Battery
   } else {
     machine->pc_ = std::make_unique<EmulatedPc>(time, config);
   }
+  machine->TellPostError();
   machine->Observe();
   machine->changed_ = machine->file_ != nullptr;  // the power-on itself: the owner's first save
   return machine;
+}
+
+// The self test's error, as that machine showed it at boot: the date and time
+// go on as they are, and the setup saves the configuration again.
+void BatteryBackedPc::TellPostError() {
+  if (pc_->lastStartUp().postError != BiosTimeServices::kPostErrorConfigCrc) return;
+  log_ << "kronvel2: the power-on self test reported error 162: the configuration CRC at "
+          "32h-33h does not match; Machine > BIOS Setup saves it again\n"
+       << std::flush;
 }
 
 void BatteryBackedPc::Observe() {
@@ -153,6 +163,7 @@ void BatteryBackedPc::Observe() {
 
 void BatteryBackedPc::PowerOn(const CmosState& cmos, std::chrono::nanoseconds off) {
   pc_ = std::make_unique<EmulatedPc>(time_, config_, cmos, off);
+  TellPostError();
   Observe();
   if (file_) Changed();
 }
@@ -179,6 +190,7 @@ std::optional<std::string> BatteryBackedPc::SetRtcBySetup(LocalSeconds when) {
   const year_month_day date{day};
   if (auto refusal = SetupRefusal(date)) return refusal;
   SetRtcAsSetupDoes(*pc_, date, hh_mm_ss<seconds>{when - day});
+  pc_->SaveConfiguration();
   // Leaving the setup starts the machine again.
   PowerOn(pc_->Cmos(), nanoseconds{0});
   return std::nullopt;

@@ -48,6 +48,7 @@ class BatteryBackedPc final : public MachineControl {
   // A new machine after each call below: references to the old one end there.
   EmulatedPc& pc() override { return *pc_; }
   const MachineTraits& traits() const override { return pc_->traits(); }
+  std::array<uint8_t, rtc::kCmosSize> CmosBytes() const override { return pc_->CmosBytes(); }
   void ChangeProfile(const MachineProfile& profile) override;
   void PowerOffFor(std::chrono::nanoseconds off) override;
   std::optional<std::string> SetupRefusal(std::chrono::year_month_day date) const override;
@@ -74,6 +75,8 @@ class BatteryBackedPc final : public MachineControl {
   // The start-up's way: the machine from `cmos` after `off` without power.
   void PowerOn(const CmosState& cmos, std::chrono::nanoseconds off);
   void Observe();
+  // Tells the log of the self test's error, where the power-on reported one.
+  void TellPostError();
   // The host's clock now against the time source since the last save.
   std::chrono::nanoseconds HostClockMoved(
       std::chrono::sys_time<std::chrono::nanoseconds> utc) const;

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "emulated/bios/config_crc.h"
 #include "emulated/machine_profiles.h"
+#include "pc/bcd_digits.h"
+#include "pc/services.h"
 
 namespace kronvel {
 namespace {
@@ -19,6 +22,19 @@ RtcChipModel ChipModel(const MachineTraits& traits) {
   return {.century = traits.century, .spring = traits.daylightSavingSpring};
 }
 
+// The DOS that hooks INT 1Ah 04h: "correct the century to 20xx if the
+// reported year is 1900..1980", taken up to 1979 (DOS takes 1980 itself).
+constexpr uint8_t kHookedCentury = 0x19;
+constexpr int kLastHookedYear = 79;
+constexpr uint8_t kCenturyGiven = 0x20;
+
+void HookedDateRead(Regs& regs) {
+  if (regs.carry || regs.ch() != kHookedCentury || BcdDigitsValue(regs.cl()) > kLastHookedYear) {
+    return;
+  }
+  regs.setCh(kCenturyGiven);
+}
+
 }  // namespace
 
 EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config)
@@ -29,6 +45,8 @@ EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config)
       bios_(*this, time_, traits_),
       dos_(*this, traits_.dos, traits_.dosMidnight),
       power_(config.power, config.powerCycle, config.powerUnload) {
+  // A new machine: its setup saved the configuration before it first powers on.
+  bios_.SaveConfiguration();
   SetFaultsAndPowerOn();
 }
 
@@ -43,7 +61,12 @@ EmulatedPc::EmulatedPc(const TimeSource& time, const MachineConfig& config, cons
       bios_(*this, time_, traits_),
       dos_(*this, traits_.dos, traits_.dosMidnight),
       power_(config.power, config.powerCycle, config.powerUnload) {
+  if (config.start) bios_.SaveConfiguration();  // the setup, which set the clock
   SetFaultsAndPowerOn();
+}
+
+void EmulatedPc::SaveConfiguration() {
+  bios_.SaveConfiguration();
 }
 
 void EmulatedPc::SetFaultsAndPowerOn() {
@@ -74,7 +97,15 @@ void EmulatedPc::PowerOn() {
   startUp_.biosRead = {
       .century = read.ch(), .year = read.cl(), .month = read.dh(), .day = read.dl()};
   startUp_.dos = dos_.bootOutcome();
+  startUp_.postError = bios_.postError();
   if (cmosChanged_) cmosChanged_();
+}
+
+bool EmulatedPc::configCrcMatches() const {
+  if (traits_.century != CenturyMode::kRam37h) return true;
+  const uint16_t stored =
+      static_cast<uint16_t>((cmos(rtc::kConfigChecksumHigh) << 8) | cmos(rtc::kConfigChecksumLow));
+  return stored == ConfigCrc([this](uint8_t index) { return cmos(index); });
 }
 
 RtcDateBytes EmulatedPc::RtcDate() const {
@@ -104,8 +135,14 @@ void EmulatedPc::out(uint16_t port, uint8_t value) {
 
 void EmulatedPc::intr(uint8_t vector, Regs& regs) {
   switch (vector) {
-    case kBiosTimeVector:
-      return bios_.Handle(regs);
+    case kBiosTimeVector: {
+      const uint8_t function = regs.ah();
+      bios_.Handle(regs);
+      if (function == bios::kReadRtcDate && traits_.dosBoot == DosBootRule::kHookCentury) {
+        HookedDateRead(regs);
+      }
+      return;
+    }
     case kDosVector:
       return dos_.Handle(regs);
     case kMultiplexVector:

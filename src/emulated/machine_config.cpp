@@ -106,10 +106,12 @@ constexpr Word<CenturyMode> kCenturyWords[] = {{"ram", CenturyMode::kRam},
 constexpr Word<PostRule> kPostWords[] = {{"none", PostRule::kNone},
                                          {"repair", PostRule::kRepairCentury},
                                          {"year-range", PostRule::kYearRange},
-                                         {"century-19", PostRule::kCentury19}};
+                                         {"century-19", PostRule::kCentury19},
+                                         {"standard-fix", PostRule::kStandardFix}};
 constexpr Word<DosBootRule> kDosBootWords[] = {{"as-read", DosBootRule::kAsRead},
                                                {"map", DosBootRule::kMapNineteens},
-                                               {"repair-1900", DosBootRule::kRepair1900}};
+                                               {"repair-1900", DosBootRule::kRepair1900},
+                                               {"hook", DosBootRule::kHookCentury}};
 
 // One of the words into `out`, or an error that lists them: "a", "b" or "c".
 template <typename Trait, size_t N>

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "emulated/machine_profiles.h"
 #include "emulated/machine_traits.h"
 #include "pc/pc.h"
+#include "pc/rtc_registers.h"
 
 namespace kronvel {
 
@@ -23,6 +26,9 @@ class MachineControl {
 
   virtual Pc& pc() = 0;
   virtual const MachineTraits& traits() const = 0;
+  // The RTC chip's bytes as a look at the board would find them: nothing a
+  // program on the machine sees changes (no port access, no register selected).
+  virtual std::array<uint8_t, rtc::kCmosSize> CmosBytes() const = 0;
 
   // Off and on into that profile, the CMOS kept, as moving the battery-backed
   // chip to another board would.

@@ -17,8 +17,8 @@ enum class CenturyMode : uint8_t {
   kChip,     // the chip's century byte at 32h, loaded with the value 20 at 99 -> 00
   kCounter,  // a century counter in the chip's second bank (48h), stepped 00-99;
              // 32h is plain RAM the BIOS does not use
-  kRam37h,   // plain RAM at 37h, never carried; 32h-33h hold the checksum of the
-             // configuration bytes 10h-31h
+  kRam37h,   // plain RAM at 37h, never carried; 32h-33h hold a CRC of the
+             // configuration bytes 10h-31h, which the power-on self test checks
 };
 
 // The CMOS byte the BIOS reads and writes the century in.
@@ -54,26 +54,33 @@ enum class PostRule : uint8_t {
   kNone,           // reads it and leaves it alone
   kRepairCentury,  // a year below 80 with a century other than 20 gets century 20
   kYearRange,      // a byte below its field's smallest value (day 01, month 01,
-                   // year 94, century 19) is replaced by that value
+                   // year 94, century 19) is replaced by that value, a century
+                   // above 20 lowered to 20
   kCentury19,      // the century is set back to 19 at every boot
+  kStandardFix,    // century 19 with the year 00 or 01 gets century 20
 };
 
-// What interrupt 1Ah function 04h does with a year below 80 whose century is
-// not 20.
+// What interrupt 1Ah function 04h does with a date whose century it takes
+// for wrong.
 enum class BiosDateRead : uint8_t {
   kAsStored,        // returns the century byte as stored
-  kRepairCentury,   // returns 20 and writes it back to the RTC
-  kReturnRepaired,  // returns 20 and writes nothing: the RTC keeps its century
+  kRepairCentury,   // a year below 80, century not 20: returns 20, writes it back
+  kReturnRepaired,  // a year below 80, century not 20: returns 20, writes nothing
+  kStandardFix,     // century 19 with the year 00 or 01: returns 20, writes nothing
 };
 
 // How DOS (or the operating system on it) takes its date at boot from
-// interrupt 1Ah function 04h. Either way a date that is still not a DOS date
+// interrupt 1Ah function 04h, and whether it changes that function for every
+// program. Either way a date that is still not a DOS date
 // (1980-01-01 .. 2099-12-31) becomes 1980-01-04, the RTC left as it is; a
 // clock that does not run (carry) gives 1980-01-01.
 enum class DosBootRule : uint8_t {
   kAsRead,        // the BIOS's date as it reads
   kMapNineteens,  // the years 1900-1979 are read as 2000-2079
   kRepair1900,    // a date in 1900 exactly gets century 20, written back to the RTC
+  kHookCentury,   // DOS hooks 04h for good: the years 1900-1979 are returned as
+                  // 2000-2079 to every caller, DOS's boot among them; nothing is
+                  // written, so the RTC at its ports keeps 19
 };
 
 // What DOS makes of AL from interrupt 1Ah function 00h: the number of days to
@@ -99,6 +106,11 @@ struct MachineTraits {
   DosMidnight dosMidnight = DosMidnight::kCount;
   SetupYears setupYears = SetupYears::kTo2099;
   SetupEpoch setupEpoch = SetupEpoch::kTakes;
+  // The processor's speed, for a program the machine runs: its clock, and the
+  // clocks an instruction takes on average. Waiting for an update or a tick
+  // takes a program the machine time its instructions took at that speed.
+  uint32_t cpuHz = 8'000'000;
+  uint8_t cpuClocksPerInstruction = 5;
 
   friend bool operator==(const MachineTraits&, const MachineTraits&) = default;
 };

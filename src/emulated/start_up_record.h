@@ -34,6 +34,10 @@ struct StartUpRecord {
   bool biosCarry = false;
   RtcDateBytes biosRead;  // CH, CL, DH, DL of the 04h call DOS made
   DosBootOutcome dos = DosBootOutcome::kTook;
+  // The error the self test reported, 0 for none: 162 for a configuration
+  // CRC that does not match (the line with its century at 37h). The date and
+  // time are left as they are.
+  uint16_t postError = 0;
 
   friend bool operator==(const StartUpRecord&, const StartUpRecord&) = default;
 };

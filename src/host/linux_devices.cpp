@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono;
 
-const std::string kPrefix = "KRONVEL_MACHINE: machine=host: ";
+const std::string kPrefix{kHostRefusalPrefix};
 // Bits of the capability sets in /proc/self/status (linux/capability.h).
 constexpr int kCapSysRawio = 17;
 constexpr int kCapSysTime = 25;

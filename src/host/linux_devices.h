@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "host/host_devices.h"
@@ -21,6 +22,8 @@ struct LinuxDevicePaths {
 // The local time of a system clock reading, by the process's time zone (TZ):
 // UTC plus the zone's offset at that instant.
 LocalNanoseconds LocalTimeOf(std::chrono::sys_time<std::chrono::nanoseconds> utc);
+// How every refusal starts: the setting that asked for the computer itself.
+inline constexpr std::string_view kHostRefusalPrefix = "KRONVEL_MACHINE: machine=host: ";
 
 struct HostRefused {
   std::string message;  // one line: the file or capability, and how to grant it

@@ -7,19 +7,24 @@
 #include <cctype>
 #include <string_view>
 
+#include "report/formats/text_table.h"
 #include "report/runs/report_machines.h"
 
 namespace kronvel::report {
 namespace {
 
+// --help fits a terminal of the old size.
+constexpr std::size_t kHelpWidth = 80;
+
 struct OptionSpec {
   std::string_view name;
   std::string_view valueName;  // empty for a flag
   std::string_view help;
+  std::string_view shortName = {};  // "h" for -h
 };
 
 // The options, in the order --help lists them.
-constexpr std::array<OptionSpec, 10> kOptions{{
+constexpr OptionSpec kOptions[] = {
     {"format", "FORMAT", "text (the default), json or html"},
     {"output", "FILE",
      "write the report to FILE (- for standard output), a regular file replaced whole"},
@@ -30,11 +35,14 @@ constexpr std::array<OptionSpec, 10> kOptions{{
      "with --machine host: put back what a test left unfinished (a crash), set a stopped RTC "
      "going, and exit"},
     {"failures", "", "only the rows with a failed check (the verdicts are of all rows)"},
+    {"summary", "", "only the heading and the verdicts, without the rows"},
+    {"width", "N",
+     "lay the text out in N columns (the default: the terminal's, else 160; at least 40)"},
     {"strict", "", "exit with 1 when any check fails"},
     {"list-profiles", "", "list the machine profiles and exit"},
-    {"help", "", "show this help and exit"},
+    {"help", "", "show this help and exit", "h"},
     {"version", "", "show the version and exit"},
-}};
+};
 
 constexpr std::array<std::pair<std::string_view, Format>, 3> kFormats{{
     {"text", Format::kText},
@@ -59,6 +67,8 @@ std::string OptionNames() {
   return names;
 }
 
+constexpr const char* kWidthAccepted = "a number of columns, 40 or more";
+
 std::string FormatNames() {
   return "text, json or html";
 }
@@ -69,12 +79,15 @@ std::string Accepted(const OptionSpec& spec) {
   if (spec.name == "format") return FormatNames();
   if (spec.name == "profile") return "one of " + ReportMachineNames();
   if (spec.name == "machine") return "emulated or host";
+  if (spec.name == "width") return kWidthAccepted;
   return "a file name, or - for standard output";
 }
 
 const OptionSpec* FindSpec(std::string_view name) {
   const auto it = std::ranges::find(kOptions, name, &OptionSpec::name);
-  return it == kOptions.end() ? nullptr : &*it;
+  if (it != std::end(kOptions)) return &*it;
+  const auto byShort = std::ranges::find(kOptions, name, &OptionSpec::shortName);
+  return byShort == std::end(kOptions) || name.empty() ? nullptr : &*byShort;
 }
 
 // The option an error of the parser names between quotes: "Missing value after
@@ -122,7 +135,9 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
   // "-format" is "--format", not -f -o -r ...
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   for (const OptionSpec& spec : kOptions) {
-    parser.addOption(QCommandLineOption(Q(spec.name), Q(spec.help), Q(spec.valueName)));
+    QStringList names{Q(spec.name)};
+    if (!spec.shortName.empty()) names.prepend(Q(spec.shortName));
+    parser.addOption(QCommandLineOption(names, Q(spec.help), Q(spec.valueName)));
   }
   if (!parser.parse(QStringList{QString::fromLatin1(kProgramName)} + arguments)) {
     return ParserError(parser, arguments);
@@ -182,6 +197,16 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
   if (options.repair && !options.host) {
     return OptionError{Prefix() + "--repair is taken only with --machine host"};
   }
+  for (const QString& value : parser.values("width")) {
+    bool number = false;
+    const qulonglong width = value.toULongLong(&number);
+    if (!number || width < kMinTextWidth || width > kMaxTextWidth) {
+      return OptionError{Prefix() + "--width '" + value.toStdString() + "': --width takes " +
+                         kWidthAccepted};
+    }
+    options.width = static_cast<std::size_t>(width);
+  }
+  options.summaryOnly = parser.isSet("summary");
   options.strict = parser.isSet("strict");
   options.failuresOnly = parser.isSet("failures");
   options.listProfiles = parser.isSet("list-profiles");
@@ -191,41 +216,53 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
 }
 
 std::string HelpText() {
-  std::string text = "Usage: " + std::string(kProgramName) +
-                     " [OPTION]...\n"
-                     "Runs the rollover tests of the emulated PC over its machine profiles, on "
-                     "virtual time,\nand prints a verdict per clock against the true calendar.\n\n";
+  std::string text =
+      "Usage: " + std::string(kProgramName) +
+      " [OPTION]...\n"
+      "Runs the rollover tests of the emulated PC over its machine profiles,\n"
+      "on virtual time, and prints a verdict per clock against the true calendar.\n\n";
+  // "-h, --help" and "    --format FORMAT": the long names line up.
+  constexpr std::size_t kShortColumns = 4;  // "-h, "
+  auto left = [](const OptionSpec& spec) {
+    // Appended piece by piece: GCC 12 misreads "literal" + string as an overlapping copy.
+    std::string names;
+    if (!spec.shortName.empty()) {
+      names += '-';
+      names += spec.shortName;
+      names += ", ";
+    }
+    names += "--";
+    names += spec.name;
+    if (!spec.valueName.empty()) {
+      names += ' ';
+      names += spec.valueName;
+    }
+    return names;
+  };
   std::size_t width = 0;
   for (const OptionSpec& spec : kOptions) {
-    width = std::max(width, spec.name.size() + spec.valueName.size() + 1);
+    width = std::max(width, left(spec).size() + (spec.shortName.empty() ? kShortColumns : 0));
   }
   for (const OptionSpec& spec : kOptions) {
-    // Appended piece by piece: GCC 12 misreads "literal" + string as an overlapping copy.
-    std::string left = "--";
-    left += spec.name;
-    if (!spec.valueName.empty()) {
-      left += ' ';
-      left += spec.valueName;
-    }
-    text += "  ";
-    text += left;
-    text.append(width + 4 - left.size(), ' ');
-    text += spec.help;
-    text += '\n';
+    const std::size_t indent = 2 + (spec.shortName.empty() ? kShortColumns : 0);
+    std::string line = left(spec);
+    line.append(width + 2 + 2 - indent - line.size(), ' ');
+    line += spec.help;
+    text += Wrapped(line, indent, width + 4, kHelpWidth);
   }
-  text += "\nProfiles: " + ReportMachineNames() +
-          ".\n"
+  text += "\n" + Wrapped("Profiles: " + ReportMachineNames() + ".", 0, 2, kHelpWidth) +
           "With --machine host the tests run on this computer's RTC through /dev/port and\n"
           "/dev/rtc0 (root, or CAP_SYS_RAWIO and access to both), each restored; with\n"
           "KRONVEL_MACHINE=machine=host,system-clock=writable also with Change DOS Date on.\n"
           "The RTC is taken in the scale /etc/adjtime names (UTC without it; rtc-scale=utc\n"
           "or rtc-scale=local in KRONVEL_MACHINE overrides it), and the true time goes back\n"
-          "onto it in that scale. A host report runs on real time: about 6 minutes (16 rows\n"
-          "of about 22 s), about 12 with system-clock=writable (30 rows).\n"
-          "Exit status: 0 when the report is written, whatever its verdicts; 1 with --strict\n"
-          "when a check failed; 2 for a bad option or profile, or a computer the tests cannot\n"
-          "reach; 3 when the report could not be written; 128+N when signal N ended it (the\n"
-          "running test restored).\n";
+          "onto it in that scale.\n"
+          "It takes about 12 minutes on real time (6 with a read-only system clock) and\n"
+          "shows each row as it finishes on standard error.\n"
+          "Exit status: 0 when the report is written, whatever its verdicts; 1 with\n"
+          "--strict when a check failed; 2 for a bad option or profile, or a computer the\n"
+          "tests cannot reach; 3 when the report could not be written; 128+N when signal\n"
+          "N ended it (the running test restored).\n";
   return text;
 }
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +15,10 @@ inline constexpr const char* kProgramName = "kronvel-report";
 
 enum class Format { kText, kJson, kHtml };
 
+// What --width takes.
+inline constexpr std::size_t kMinTextWidth = 40;
+inline constexpr std::size_t kMaxTextWidth = 10000;
+
 // What the command line asks for.
 struct ReportOptions {
   Format format = Format::kText;
@@ -22,6 +28,9 @@ struct ReportOptions {
   bool repair = false;  // --repair (with --machine host): put back what a test left, and exit
   bool strict = false;
   bool failuresOnly = false;  // only the rows with a failed check
+  bool summaryOnly = false;   // the heading and the verdicts alone
+  // --width: the text's columns; none: the terminal's, else the text's default.
+  std::optional<std::size_t> width;
   bool listProfiles = false;
   bool help = false;
   bool version = false;

@@ -59,6 +59,8 @@ void TForm1::Timer1Timer() {
   RefreshClocks();
   PowerTickStep();
   UpdateMachineMenu();
+  // After everything this tick wrote; the view reads no port.
+  if (TCmosView* view = CmosView()) view->Refresh();
 }
 
 void TForm1::RefreshClocks() {

@@ -10,11 +10,15 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <optional>
 
+#include "clock/bcd.h"
 #include "emulated/machine_config.h"
 #include "emulated/machine_control.h"
 #include "emulated/machine_profiles.h"
+#include "pc/rtc_registers.h"
 #include "ui/bios_setup_dialog.h"
+#include "ui/cmos_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"
 #include "ui/help_requests.h"
@@ -34,6 +38,7 @@ constexpr int kThirdCol = 3;
 // The years the setup dialog takes.
 constexpr int kFirstSetupYear = 1000;
 constexpr int kLastSetupYear = 9999;
+constexpr int kYearsPerCentury = 100;
 
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -70,23 +75,46 @@ std::chrono::year_month_day DateOf(MachineControl::LocalSeconds when) {
   return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(when)};
 }
 
-// The RTC row of the grids as the last tick showed it; the host's date and
-// time when that is no date (before the first tick, or a damaged register).
-MachineControl::LocalSeconds RtcAsShown(const TForm1& form) {
+// A date and time the setup box takes, from the numbers a clock shows; none
+// for what is no date (a damaged register) or a year the box cannot hold.
+std::optional<MachineControl::LocalSeconds> SetupDateTime(int y, int mo, int d, int h, int m,
+                                                          int sec) {
   using namespace std::chrono;
+  const year_month_day date{year{y}, month(static_cast<unsigned>(mo)),
+                            day(static_cast<unsigned>(d))};
+  if (!date.ok() || y < kFirstSetupYear || y > kLastSetupYear || h > 23 || m > 59 || sec > 59) {
+    return std::nullopt;
+  }
+  return local_days{date} + hours{h} + minutes{m} + seconds{sec};
+}
+
+// The RTC row of the grids as the last tick showed it; none before the first.
+std::optional<MachineControl::LocalSeconds> RtcAsShown(const TForm1& form) {
   const auto cell = [](const TStringGrid* grid, int col) {
     return grid->Cells(col, kRtcGridRow).toInt();
   };
-  const int y = cell(form.Grd1, kThirdCol);
-  const year_month_day date{year{y}, month(static_cast<unsigned>(cell(form.Grd1, kSecondCol))),
-                            day(static_cast<unsigned>(cell(form.Grd1, kFirstCol)))};
-  const int h = cell(form.Grd2, kFirstCol);
-  const int m = cell(form.Grd2, kSecondCol);
-  const int sec = cell(form.Grd2, kThirdCol);
-  if (!date.ok() || y < kFirstSetupYear || y > kLastSetupYear || h > 23 || m > 59 || sec > 59) {
-    return HostLocalNow();
-  }
-  return local_days{date} + hours{h} + minutes{m} + seconds{sec};
+  return SetupDateTime(cell(form.Grd1, kThirdCol), cell(form.Grd1, kSecondCol),
+                       cell(form.Grd1, kFirstCol), cell(form.Grd2, kFirstCol),
+                       cell(form.Grd2, kSecondCol), cell(form.Grd2, kThirdCol));
+}
+
+// The RTC's registers now, as a look at the chip finds them: the program on
+// the machine sees nothing of it.
+std::optional<MachineControl::LocalSeconds> RtcNow(const MachineControl& machine) {
+  const auto bytes = machine.CmosBytes();
+  const auto value = [&bytes](uint8_t index) { return static_cast<int>(BcdToBin(bytes[index])); };
+  return SetupDateTime(value(rtc::kCentury) * kYearsPerCentury + value(rtc::kYear),
+                       value(rtc::kMonth), value(rtc::kDayOfMonth), value(rtc::kHours),
+                       value(rtc::kMinutes), value(rtc::kSeconds));
+}
+
+// What the setup box opens on: the RTC as the window shows it, as it stands
+// before the window's first tick, and the host's date and time where the RTC
+// holds no date the box can show.
+MachineControl::LocalSeconds SetupStart(const TForm1& form, const MachineControl& machine) {
+  if (const auto shown = RtcAsShown(form)) return *shown;
+  if (const auto now = RtcNow(machine)) return *now;
+  return HostLocalNow();
 }
 
 }  // namespace
@@ -131,6 +159,12 @@ void TForm1::CreateMachineMenu() {
                             QStringLiteral("Set to &Today"), kSetToTodayHelpTopic,
                             QStringLiteral("Put this computer's date and time into the real-time "
                                            "clock"));
+  // A look at the chip, which changes nothing: offered while a test runs too.
+  Machine1->addSeparator();
+  CmosBytes1 = MachineItem(Machine1, QStringLiteral("CmosBytes1"), QStringLiteral("&CMOS Bytes..."),
+                           kCmosBytesHelpTopic,
+                           QStringLiteral("Show the real-time clock chip's bytes, as they change"));
+  connect(CmosBytes1, &QAction::triggered, this, [this] { CmosBytes1Click(); });
   connect(PowerOffFor1, &QAction::triggered, this, [this] { PowerOffFor1Click(); });
   connect(BiosSetup1, &QAction::triggered, this, [this] { BiosSetup1Click(); });
   connect(SetToToday1, &QAction::triggered, this, [this] { SetToToday1Click(); });
@@ -154,6 +188,10 @@ void TForm1::UpdateMachineMenu() {
 void TForm1::RestartMachine(const std::function<void(MachineControl&)>& powerOn) {
   // Nothing of this window may reach the old machine once it is off.
   Timer1->SetEnabled(false);
+  if (const TCmosView* view = CmosView()) {
+    cmosViewAtRestart_ = view->Shown();
+    cmosView_->hide();
+  }
   hide();
   powerOn(*machine_);
   emit MachineRestarted();
@@ -192,7 +230,7 @@ void TForm1::BiosSetup1Click() {
   UpdateMachineMenu();
   if (!BiosSetup1->isEnabled()) return;
   const auto when = AskSetupDateTime(
-      this, RtcAsShown(*this),
+      this, SetupStart(*this, *machine_),
       [this](MachineControl::LocalSeconds value) { return machine_->SetupRefusal(DateOf(value)); },
       [] { OpenHelpTopic(kBiosSetupHelpTopic); });
   UpdateMachineMenu();
@@ -208,6 +246,28 @@ void TForm1::SetToToday1Click() {
     return ShowSetupRefusal(this, *refusal);
   }
   RestartMachine([](MachineControl& machine) { machine.SetToToday(); });
+}
+
+void TForm1::CmosBytes1Click() {
+  OpenCmosView();
+}
+
+TCmosView* TForm1::CmosView() const {
+  return cmosView_ && cmosView_->isVisible() ? cmosView_.data() : nullptr;
+}
+
+void TForm1::OpenCmosView(std::optional<CmosBytes> previous) {
+  if (!machine_) return;
+  if (!cmosView_) {
+    MachineControl* machine = machine_;
+    cmosView_ = new TCmosView([machine] { return machine->CmosBytes(); },
+                              machine_->traits().century, std::move(previous), this);
+  } else if (!cmosView_->isVisible()) {
+    cmosView_->Refresh();
+  }
+  cmosView_->show();
+  cmosView_->raise();
+  cmosView_->activateWindow();
 }
 
 }  // namespace kronvel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "clock/clock_types.h"
 #include "clock/tick_timer.h"
 #include "pc/pc.h"
+#include "ui/cmos_view.h"
 #include "ui/live_machine.h"
 #include "ui/rollover_tests.h"
 
@@ -107,6 +109,7 @@ class TForm1 : public QMainWindow {
   QAction* PowerOffFor1 = nullptr;
   QAction* BiosSetup1 = nullptr;
   QAction* SetToToday1 = nullptr;
+  QAction* CmosBytes1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* UsingKronvel1 = nullptr;
   QAction* About1 = nullptr;
@@ -146,6 +149,16 @@ class TForm1 : public QMainWindow {
   void PowerOffFor1Click();
   void BiosSetup1Click();
   void SetToToday1Click();
+  void CmosBytes1Click();
+
+  // The CMOS view while it is open; null when closed or never opened.
+  TCmosView* CmosView() const;
+  // Opens the CMOS view; `previous`, the bytes an earlier window's view showed
+  // last, so that what the power-on between changed is marked.
+  void OpenCmosView(std::optional<CmosBytes> previous = std::nullopt);
+  // What the CMOS view showed last when the Machine menu powered the machine
+  // on again with the view open; none otherwise.
+  const std::optional<CmosBytes>& CmosViewAtRestart() const { return cmosViewAtRestart_; }
 
  signals:
   // The window has closed: the message loop should end.
@@ -185,6 +198,8 @@ class TForm1 : public QMainWindow {
   std::optional<bool> machineMenuOffered_;
   bool firstPaintDone_ = false;
   std::optional<LiveMachine> live_;
+  QPointer<TCmosView> cmosView_;
+  std::optional<CmosBytes> cmosViewAtRestart_;
 };
 
 // The main window, set as soon as the window exists; routines that are not

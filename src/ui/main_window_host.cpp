@@ -28,6 +28,9 @@ void MainWindowHost::Open(QStringList arguments) {
 }
 
 void MainWindowHost::Reopen() {
+  // A CMOS view open over the old window stays open over the new one, and
+  // marks what the power-on changed.
+  const std::optional<CmosBytes> viewed = window_->CmosViewAtRestart();
   // The old window frees the tick accumulator as it goes, so it goes first.
   window_.reset();
   ResetProgramState();
@@ -35,6 +38,7 @@ void MainWindowHost::Reopen() {
   reopening_ = false;
   window_->show();
   window_->activateWindow();
+  if (viewed) window_->OpenCmosView(viewed);
   emit Reopened(*window_);
 }
 

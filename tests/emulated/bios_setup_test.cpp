@@ -48,10 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"TakesTheDayAfterTheEpoch", kNoEpoch, year{1980} / 1 / 2, std::nullopt}),
     [](const auto& info) { return std::string{info.param.name}; });
 
-// The early AT's setup is the profile table's one that stops at 1999.
-TEST(BiosSetup, TheEarlyAtsSetupStopsAt1999) {
-  EXPECT_TRUE(BiosSetupRefusal(FindMachineProfile("early-at")->traits, year{2000} / 1 / 1));
-  EXPECT_FALSE(BiosSetupRefusal(FindMachineProfile("at")->traits, year{2000} / 1 / 1));
+// The year-range BIOS's setup is the profile table's one that stops at 1999:
+// the one source ties such a setup to that BIOS.
+TEST(BiosSetup, TheYearRangeSetupStopsAt1999) {
+  for (const MachineProfile& profile : kMachineProfiles) {
+    EXPECT_EQ(BiosSetupRefusal(profile.traits, year{2000} / 1 / 1).has_value(),
+              profile.name == "year-range")
+        << profile.name;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // bad files moved aside and never overwritten, failed writes reported once,
 // and the program's machine powering on from it.
 #include "emulated/cmos/cmos_file.h"
+#include "emulated/cmos/helper_file_name.h"
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -368,6 +369,67 @@ TEST_F(CmosFileTest, TemporaryFilesOfSavesCutShortGoAtTheNextStart) {
   EXPECT_FALSE(fs::exists(left));
   EXPECT_TRUE(fs::exists(other));
 }
+
+class LongCmosFileName : public CmosFileTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  void SetUp() override {
+    CmosFileTest::SetUp();
+    path_ = (folder_ / std::string(GetParam(), 'c')).string();
+  }
+  std::vector<std::string> Entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator{folder_}) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(names);
+    return names;
+  }
+};
+
+// Any name the file system takes: its lock, temporaries and copy moved aside
+// have short names of their own beside it when the usual ones would be too long.
+TEST_P(LongCmosFileName, IsLockedSavedLoadedAndMovedAside) {
+  const std::string name = fs::path{path_}.filename().string();
+  const std::string pattern = HelperFilePath(path_, ".tmp.XXXXXX");
+  const std::string left = pattern.substr(0, pattern.size() - 6) + "Ab3dE9";
+  std::ofstream{left} << "half a record";  // a save cut short
+  ASSERT_TRUE(fs::exists(left));
+  {
+    auto file = Open();
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(fs::exists(left)) << "removed at the start";
+    EXPECT_TRUE(std::holds_alternative<CmosFile::Refused>(CmosFile::Open(path_, log_))) << "locked";
+    ASSERT_TRUE(file->Save(Record(7)));
+    EXPECT_EQ(file->Load(), Record(7));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{
+                             name, fs::path{HelperFilePath(path_, ".lock")}.filename().string()}));
+  }
+  WriteFile("not a record");
+  auto file = Open();
+  EXPECT_EQ(file->Load(), std::nullopt);
+  EXPECT_TRUE(fs::exists(HelperFilePath(path_, ".bad"))) << TakeLog();
+  EXPECT_TRUE(file->Save(Record(8)));
+  EXPECT_EQ(Entries().size(), 3u) << "the file, the copy moved aside, the same lock as before";
+  for (const std::string& entry : Entries()) EXPECT_LE(entry.size(), 255u) << entry;
+}
+
+// The usual name where it fits; otherwise one within the limit, cut where a
+// character begins, told apart from its neighbours' by the hash.
+TEST(HelperFileName, IsTheUsualOneOrAShortOneOfItsOwn) {
+  EXPECT_EQ(HelperFileName("cmos", "", ".lock", 255), "cmos.lock");
+  EXPECT_EQ(HelperFileName("report.html", ".", ".tmp", 255), ".report.html.tmp");
+  std::string accented;
+  for (int i = 0; i < 127; ++i) accented += "\xc3\xa9";  // 254 bytes of U+00E9
+  const std::string shortened = HelperFileName(accented, "", ".tmp.XXXXXX", 255);
+  EXPECT_LE(shortened.size(), 255u);
+  EXPECT_TRUE(shortened.ends_with(".tmp.XXXXXX"));
+  const std::string kept = shortened.substr(0, shortened.find('~'));
+  EXPECT_EQ(kept.size() % 2, 0u) << "cut between two characters";
+  EXPECT_TRUE(accented.starts_with(kept));
+  EXPECT_NE(shortened, HelperFileName(accented + "x", "", ".tmp.XXXXXX", 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(CmosFile, LongCmosFileName, ::testing::Values(245, 250, 251, 255));
 
 // The temporary file is made and written; the rename over the file fails (a
 // folder stands at its name): nothing is left behind, and it is told once.

@@ -184,14 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "power-cycle, power-unload, machine, system-clock, rtc-scale"},
         BadCase{"UnknownProfile", "profile=pc-xt",
                 "KRONVEL_MACHINE: profile: expected one of at, early-at, post-repair, bios-repair, "
-                "returned-fix, year-range, revert-1900, chip-century, century-37h, counting, "
-                "os-repair, y2k-ready, got \"pc-xt\""},
+                "standard-fix, misreport, year-range, revert-1900, chip-century, century-37h, "
+                "counting, dos-repair, os-repair, y2k-ready, got \"pc-xt\""},
         BadCase{"PostWord", "post=fix",
-                "KRONVEL_MACHINE: post: expected \"none\", \"repair\", \"year-range\" or "
-                "\"century-19\", got "
+                "KRONVEL_MACHINE: post: expected \"none\", \"repair\", \"year-range\", "
+                "\"century-19\" or \"standard-fix\", got "
                 "\"fix\""},
         BadCase{"DosBootWord", "dos-boot=2000",
-                "KRONVEL_MACHINE: dos-boot: expected \"as-read\", \"map\" or \"repair-1900\", got "
+                "KRONVEL_MACHINE: dos-boot: expected \"as-read\", \"map\", \"repair-1900\" or "
+                "\"hook\", got "
                 "\"2000\""},
         BadCase{"CmosEmpty", "cmos=",
                 "KRONVEL_MACHINE: cmos: expected a file name, or \"none\" for no file, got \"\""},

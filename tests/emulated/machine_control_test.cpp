@@ -53,6 +53,8 @@ TEST_F(MachineControlTest, AProfileChangeKeepsTheClockAndTheFileKeepsTheNewProfi
   const MachineProfile& ready = *FindMachineProfile("y2k-ready");
   {
     auto machine = Start("profile=at,start=2010-06-15T12:00:00");
+    machine->SaveIfChanged();  // the start's own power-on, as the window saves it
+    ASSERT_FALSE(machine->changed());
     time_.advance(5s);
     machine->ChangeProfile(ready);
     EXPECT_EQ(machine->traits(), ready.traits);
@@ -63,6 +65,54 @@ TEST_F(MachineControlTest, AProfileChangeKeepsTheClockAndTheFileKeepsTheNewProfi
   }
   auto again = Start("");
   EXPECT_EQ(again->traits(), ready.traits);
+}
+
+// Each power-on of the Machine menu is a change the file keeps, as the start's
+// own is: once that is saved, the menu's power-on is saved too, and the next
+// start comes back on it.
+TEST_F(MachineControlTest, EveryPowerOnFromTheMenuIsSavedForTheNextStart) {
+  using std::chrono::local_days;
+  const MachineProfile& ready = *FindMachineProfile("y2k-ready");
+  const struct {
+    const char* name;
+    void (*powerOn)(BatteryBackedPc&, const MachineProfile&);
+    uint8_t index;  // a register the power-on changed
+    uint8_t value;
+  } cases[] = {
+      {.name = "profile change",
+       .powerOn = [](BatteryBackedPc& m, const MachineProfile& p) { m.ChangeProfile(p); },
+       .index = rtc::kHours,
+       .value = 0x12},
+      {.name = "power off for an hour",
+       .powerOn = [](BatteryBackedPc& m, const MachineProfile&) { m.PowerOffFor(1h); },
+       .index = rtc::kHours,
+       .value = 0x13},
+      {.name = "setup",
+       .powerOn =
+           [](BatteryBackedPc& m, const MachineProfile&) {
+             ASSERT_EQ(m.SetRtcBySetup(local_days{std::chrono::year{1999} / 12 / 31} + 8h),
+                       std::nullopt);
+           },
+       .index = rtc::kYear,
+       .value = 0x99},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder_ / "cmos");
+    MachineTraits traits;
+    {
+      auto machine = Start("profile=at,start=2010-06-15T12:00:00");
+      machine->SaveIfChanged();
+      ASSERT_FALSE(machine->changed());
+      c.powerOn(*machine, ready);
+      EXPECT_TRUE(machine->changed());
+      traits = machine->traits();
+    }
+    auto again = Start("");
+    EXPECT_EQ(again->traits(), traits);
+    EXPECT_EQ(again->pc().cmos(c.index), c.value);
+  }
+  EXPECT_NE(ready.traits, FindMachineProfile("at")->traits);
 }
 
 // The profile chosen is the machine: the single keys of the start's setting
@@ -108,6 +158,34 @@ TEST_F(MachineControlTest, PowerOffForIsTheStartAfterThatLong) {
   closed.reset();
   utc_ += 1h + ahead;
   EXPECT_EQ(Start("")->pc().Cmos(), fromWindow);
+}
+
+// The machine with its century at 37h: a program writing the century into
+// 32h damages the configuration CRC; every later power-on (a start from the
+// file, one from the Machine menu) says error 162 in one line and keeps the
+// date and time, until the setup saves the configuration again.
+TEST_F(MachineControlTest, ADamagedConfigurationCrcIsError162AtEveryPowerOnUntilTheSetup) {
+  auto machine = Start("profile=century-37h,start=2010-06-15T12:00:00");
+  EXPECT_EQ(log_.str(), "");
+  machine->pc().out(kRtcIndexPort, rtc::kCentury);
+  machine->pc().out(kRtcDataPort, 0x20);  // what Year 2000 Correction writes
+  machine->PowerOffFor(1min);
+  const std::string said =
+      "kronvel2: the power-on self test reported error 162: the configuration CRC at 32h-33h "
+      "does not match; Machine > BIOS Setup saves it again\n";
+  EXPECT_EQ(log_.str(), said);
+  EXPECT_EQ(machine->pc().lastStartUp().postError, 162);
+  EXPECT_EQ(machine->pc().cmos(rtc::kYear), 0x10);  // the date goes on
+  EXPECT_EQ(machine->pc().cmos(rtc::kConfigChecksumHigh), 0x20);
+  machine.reset();
+
+  utc_ += 1h;
+  auto again = Start("");
+  EXPECT_EQ(log_.str(), said + said);
+  ASSERT_FALSE(again->SetRtcBySetup(std::chrono::local_days{std::chrono::year{2010} / 6 / 16}));
+  EXPECT_EQ(again->pc().lastStartUp().postError, 0);
+  again->PowerOffFor(1min);
+  EXPECT_EQ(log_.str(), said + said);
 }
 
 TEST_F(MachineControlTest, TheSetupSetsTheClockAndDosBootsOnIt) {

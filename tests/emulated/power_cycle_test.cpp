@@ -127,12 +127,20 @@ INSTANTIATE_TEST_SUITE_P(
         RolloverCase{"counting", k2004Leap, "2004-02-29", "2004-02-29", "2004-02-29"},
         RolloverCase{"counting", k2099, "2000-01-01", "2000-01-01", "2000-01-01"},
         // The BIOS returns century 20 for a low year; the RTC keeps 19.
-        RolloverCase{"returned-fix", k1999, "1900-01-01", "2000-01-01", "2000-01-01"},
-        RolloverCase{"returned-fix", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
+        RolloverCase{"misreport", k1999, "1900-01-01", "2000-01-01", "2000-01-01"},
+        RolloverCase{"misreport", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
+        // The standard fix repairs 19 for the year 00 or 01 at power-on, not 21.
+        RolloverCase{"standard-fix", k1999, "2000-01-01", "2000-01-01", "2000-01-01"},
+        RolloverCase{"standard-fix", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
+        RolloverCase{"standard-fix", k2099, "2000-01-01", "2000-01-01", "2000-01-01"},
+        // The DOS that hooks 04h gives every caller 20xx; the ports keep 19.
+        RolloverCase{"dos-repair", k1999, "1900-01-01", "2000-01-01", "2000-01-01"},
+        RolloverCase{"dos-repair", k2000End, "2001-01-01", "2001-01-01", "2001-01-01"},
         // Back to 19 at every boot.
         RolloverCase{"revert-1900", k1999, "1900-01-01", "1900-01-01", "1980-01-04"},
         RolloverCase{"revert-1900", k2000End, "1901-01-01", "1901-01-01", "1980-01-04"},
-        // The ports' 32h holds the configuration checksum (00 with no configuration).
+        // The ports' 32h holds the high byte of the configuration CRC (00 with
+        // no configuration).
         RolloverCase{"century-37h", k1999, "0000-01-01", "1900-01-01", "1980-01-04"},
         RolloverCase{"century-37h", k2000End, "0001-01-01", "2001-01-01", "2001-01-01"},
         // Exactly 1900 is repaired at boot, and written back.
@@ -346,15 +354,17 @@ TEST(PowerCycle, ClockNotRunningAtBootGivesTheDosEpoch) {
 // The repairing BIOS that repairs only at power-on still reports 19 to a
 // program reading through 04h after a rollover with the power on; the later one
 // repairs there too and keeps it.
-// The "standard fix" returns 20 and writes nothing back.
+// The BIOS that misreports returns 20 and writes nothing back; so does the
+// standard fix, for century 19 with the year 00 or 01.
 TEST(BiosDateRead, RepairAtReadOnlyOnTheLaterBios) {
   struct Case {
     const char* profile;
     uint8_t returned;
     uint8_t stored;
   };
-  for (const Case& c : {Case{"post-repair", 0x19, 0x19}, Case{"bios-repair", 0x20, 0x20},
-                        Case{"returned-fix", 0x20, 0x19}}) {
+  for (const Case& c :
+       {Case{"post-repair", 0x19, 0x19}, Case{"bios-repair", 0x20, 0x20},
+        Case{"misreport", 0x20, 0x19}, Case{"standard-fix", 0x20, 0x19}, Case{"at", 0x19, 0x19}}) {
     EmulatedMachine m{Setting(c.profile, "1999-12-31T23:59:59")};
     m.At(2s);
     EXPECT_EQ(m.Bios(bios::kReadRtcDate).ch(), c.returned) << c.profile;
@@ -415,22 +425,58 @@ INSTANTIATE_TEST_SUITE_P(
         SelfTestCase{"RepairSetsCentury20ForALowYear",
                      "profile=post-repair,start=1999-06-15T12:00:00", 0x19, 0x01, 0x03, 0x15, 0x20,
                      0x01, 0x03, 0x15},
+        // The table's one maximum: a century above 20 is lowered to it.
+        SelfTestCase{"YearRangeLowersCentury21To20", "profile=year-range,start=1999-06-15T12:00:00",
+                     0x21, 0x00, 0x03, 0x01, 0x20, 0x94, 0x03, 0x01},
+        // The standard fix acts on 19 with the year 00 or 01, and on nothing else.
+        SelfTestCase{"StandardFixSets20For01", "profile=standard-fix,start=1999-06-15T12:00:00",
+                     0x19, 0x01, 0x03, 0x15, 0x20, 0x01, 0x03, 0x15},
+        SelfTestCase{"StandardFixLeaves02", "profile=standard-fix,start=1999-06-15T12:00:00", 0x19,
+                     0x02, 0x03, 0x15, 0x19, 0x02, 0x03, 0x15},
+        SelfTestCase{"StandardFixLeaves21", "profile=standard-fix,start=1999-06-15T12:00:00", 0x21,
+                     0x00, 0x03, 0x01, 0x21, 0x00, 0x03, 0x01},
+        // Any century but 20 for a low year: 2100 comes back as 2000.
+        SelfTestCase{"RepairTakes21For20", "profile=post-repair,start=1999-06-15T12:00:00", 0x21,
+                     0x00, 0x03, 0x01, 0x20, 0x00, 0x03, 0x01},
         SelfTestCase{"RepairLeavesAHighYear", "profile=post-repair,start=1999-06-15T12:00:00", 0x19,
                      0x93, 0x03, 0x15, 0x19, 0x93, 0x03, 0x15}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 // The machines that keep the century at 37h: the BIOS reads and writes it
-// there, and its self test writes the configuration's checksum over 32h-33h,
-// which a program reading the century at 32h takes for one.
-TEST(CenturyAt37h, TheBiosKeepsItThereAndWritesTheChecksumAt32h) {
+// there; 32h-33h hold a CRC of the configuration bytes that the setup writes
+// (and the new machine's first power-on), and the self test checks it at every
+// power-on: a mismatch is error 162, the CRC and the date left as they are.
+TEST(CenturyAt37h, TheSetupWritesTheCrcAndThePowerOnReportsAMismatchAs162) {
   EmulatedMachine m{"profile=century-37h,start=1999-06-15T12:00:00"};
   EXPECT_EQ(m.pc.cmos(rtc::kCenturyAt37h), 0x19);
+  EXPECT_EQ(m.pc.lastStartUp().postError, 0);
+  const uint8_t high = m.pc.cmos(rtc::kConfigChecksumHigh);
+  const uint8_t low = m.pc.cmos(rtc::kConfigChecksumLow);
   m.Write(0x10, 0x40);
-  m.Write(0x31, 0xF0);
   m.pc.PowerCycle(10s);
-  EXPECT_EQ(m.pc.cmos(rtc::kConfigChecksumHigh), 0x01);
-  EXPECT_EQ(m.pc.cmos(rtc::kConfigChecksumLow), 0x30);
+  EXPECT_EQ(m.pc.lastStartUp().postError, BiosTimeServices::kPostErrorConfigCrc);
+  EXPECT_EQ(m.pc.cmos(rtc::kConfigChecksumHigh), high);  // reported, not rewritten
+  EXPECT_EQ(m.pc.cmos(rtc::kConfigChecksumLow), low);
+  EXPECT_EQ(m.pc.lastStartUp().afterSelfTest, m.pc.lastStartUp().beforeSelfTest);
+  EXPECT_EQ(Show(m).dos.substr(0, 10), "1999-06-15");
+
+  // A CRC, not a sum: the same bytes in other places do not match.
+  m.pc.SaveConfiguration();
+  m.pc.PowerCycle(10s);
+  EXPECT_EQ(m.pc.lastStartUp().postError, 0);
+  m.Write(0x10, 0x00);
+  m.Write(0x11, 0x40);
+  m.pc.PowerCycle(10s);
+  EXPECT_EQ(m.pc.lastStartUp().postError, BiosTimeServices::kPostErrorConfigCrc);
+
+  // A program writing a century into 32h damages it.
+  m.pc.SaveConfiguration();
+  m.Write(rtc::kCentury, 0x20);
+  m.pc.PowerCycle(10s);
+  EXPECT_EQ(m.pc.lastStartUp().postError, BiosTimeServices::kPostErrorConfigCrc);
+
   EXPECT_EQ(m.Bios(bios::kReadRtcDate).ch(), 0x19);
+  m.pc.SaveConfiguration();
   Regs date;
   date.setCh(0x20);
   date.setCl(0x00);
@@ -438,7 +484,36 @@ TEST(CenturyAt37h, TheBiosKeepsItThereAndWritesTheChecksumAt32h) {
   date.setDl(0x01);
   m.Bios(bios::kSetRtcDate, date);
   EXPECT_EQ(m.pc.cmos(rtc::kCenturyAt37h), 0x20);
-  EXPECT_EQ(m.pc.cmos(rtc::kConfigChecksumHigh), 0x01);
+  m.pc.PowerCycle(10s);
+  EXPECT_EQ(m.pc.lastStartUp().postError, 0);  // the century at 37h is no configuration byte
+}
+
+// Every other machine checks no CRC.
+TEST(CenturyAt37h, NoOtherProfileReportsAnError) {
+  for (const MachineProfile& profile : kMachineProfiles) {
+    if (profile.traits.century == CenturyMode::kRam37h) continue;
+    EmulatedMachine m{Setting(profile.name, "1999-06-15T12:00:00")};
+    m.Write(0x10, 0x40);
+    m.pc.PowerCycle(10s);
+    EXPECT_EQ(m.pc.lastStartUp().postError, 0) << profile.name;
+  }
+}
+
+// The DOS that hooks INT 1Ah 04h returns 1900-1979 as 20xx to every program,
+// writes nothing, and leaves 1980 and the 2000s alone.
+TEST(DosHook, EveryProgramsBiosReadGets20xxAndThePortsKeep19) {
+  struct Case {
+    const char* start;
+    uint8_t returned;
+  };
+  for (const Case& c : {Case{"1999-12-31T23:59:59", 0x20}, Case{"1979-06-15T12:00:00", 0x20},
+                        Case{"1980-01-01T12:00:00", 0x19}, Case{"2001-06-15T12:00:00", 0x20}}) {
+    EmulatedMachine m{Setting("dos-repair", c.start)};
+    m.At(2s);
+    const uint8_t stored = m.pc.cmos(rtc::kCentury);
+    EXPECT_EQ(m.Bios(bios::kReadRtcDate).ch(), c.returned) << c.start;
+    EXPECT_EQ(m.pc.cmos(rtc::kCentury), stored) << c.start;
+  }
 }
 
 // A later operating system repairs a date in 1900 at boot, and only that.

@@ -145,8 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string{info.param.name}; });
 
 // The century counter at 48h steps 00-99 at each 99 -> 00, where the chip
-// with a century byte at 32h loads the fixed value 20.
+// with a century byte at 32h loads the fixed value 20. Read by the registers'
+// numbers, not by the program's names for them, which are under test here.
 TEST(RtcCentury, TheCounterAt48hStepsWhereTheByteAt32hLoadsTwenty) {
+  constexpr uint8_t k32h = 0x32;
+  constexpr uint8_t k48h = 0x48;
   struct Case {
     const char* settings;
     uint8_t at32h;
@@ -155,11 +158,12 @@ TEST(RtcCentury, TheCounterAt48hStepsWhereTheByteAt32hLoadsTwenty) {
   for (const Case& c : {Case{"start=2099-12-31T23:59:59,century=counter", 0x00, 0x21},
                         Case{"start=1999-12-31T23:59:59,century=counter", 0x00, 0x20},
                         Case{"start=2099-12-31T23:59:59,century=chip", 0x20, 0x00},
+                        // 32h: the configuration CRC's high byte, 00 for no configuration.
                         Case{"start=2099-12-31T23:59:59,century=ram-37h", 0x00, 0x00}}) {
     EmulatedMachine m{c.settings};
     m.At(1s);
-    EXPECT_EQ(m.Read(rtc::kCentury), c.at32h) << c.settings;
-    EXPECT_EQ(m.Read(rtc::kCenturyCounter), c.at48h) << c.settings;
+    EXPECT_EQ(m.Read(k32h), c.at32h) << c.settings;
+    EXPECT_EQ(m.Read(k48h), c.at48h) << c.settings;
   }
 }
 

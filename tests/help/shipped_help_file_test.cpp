@@ -23,7 +23,7 @@ TEST(ShippedHelpFile, HasEveryTopicTheProgramAsksForByItsExactName) {
   const HelpDocument doc = ReadShipped();
   const char* requested[] = {"Main",           "Year2000",    "ReadBios",    "changedosdate",
                              "CMOSReadings",   "MachineMenu", "PowerOffFor", "BiosSetup",
-                             "MachineProfile", "SetToToday"};
+                             "MachineProfile", "SetToToday",  "CmosBytes"};
   for (const char* id : requested) {
     const std::optional<size_t> topic = doc.IndexOf(QString::fromUtf8(id));
     ASSERT_TRUE(topic) << id;

@@ -7,14 +7,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QXmlStreamReader>
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <variant>
 
 #include "fake_host_devices.h"
 #include "host/host_pc.h"
+#include "report/formats/progress_lines.h"
 #include "report/formats/report_formats.h"
 #include "report/report_options.h"
 #include "report/runs/host_report.h"
@@ -138,6 +142,83 @@ TEST(HostReportVerdicts, CountRowsNotRunAsNeitherPassNorFail) {
   EXPECT_EQ(VerdictText(verdicts[1]), "not run on the host: a reason");
 }
 
+// The host's report with its system clock read-only, the default: the
+// power-on rollovers with Change DOS Date on not run, the ones with it off run
+// on the classic AT (the chip's truth the host is judged as), and the
+// midnights not run at all.
+Report ReadOnlyClockHostReport() {
+  const ReportMachine machine = AllReportMachines().front();
+  WindowSession session(machine.config);
+  EXPECT_TRUE(session.ShowAndPaint());
+  const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
+  std::vector<ReportRow> rows =
+      PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits), false);
+  ReportRow midnights;
+  midnights.kind = TestKind::kMidnight;
+  midnights.test = "1999-12-31";
+  rows.push_back(NotRunRow(midnights, "not run on the host: it sets the date to wait for midnights",
+                           "not-run-on-host"));
+  return {.machineStart = ClockReading::Of(LocalInstant{*machine.config.start}),
+          .machine = "ACME Model 5",
+          .profiles = {{.profile = {.name = "host", .description = "ACME Model 5", .traits = {}},
+                        .rows = std::move(rows)}}};
+}
+
+// A cell of the page's verdicts table: its class and its verdict in words.
+struct VerdictCell {
+  QString cellClass;
+  QString verdict;
+};
+
+std::vector<VerdictCell> PageVerdicts(const std::string& page, const QString& profile) {
+  std::vector<VerdictCell> cells;
+  QXmlStreamReader xml(QString::fromStdString(page));
+  bool inRow = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == u"tr") {
+      inRow = xml.attributes().value("id") == QString("verdicts-" + profile);
+    } else if (inRow && xml.isStartElement() && xml.name() == u"td") {
+      cells.push_back({.cellClass = xml.attributes().value("class").toString(), .verdict = {}});
+      const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+      cells.back().verdict = text.trimmed().section(u'\n', 0, 0).trimmed();
+    } else if (xml.isEndElement() && xml.name() == u"tr") {
+      inRow = false;
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return cells;
+}
+
+// A question answered by rows that ran is answered on the page as in the
+// text, "survives" or "fails", whatever rows beside them were not run; only
+// the question none of whose rows ran is "not run".
+TEST(HostReportFormats, ThePagesVerdictsWithAReadOnlySystemClockAreOfTheRowsThatRan) {
+  const Report report = ReadOnlyClockHostReport();
+  const std::vector<TopicVerdict> verdicts = VerdictsOf(report.profiles.front());
+  const std::vector<VerdictCell> cells = PageVerdicts(HtmlReport(report), "host");
+  ASSERT_EQ(cells.size(), verdicts.size());
+  int ran = 0;
+  int failed = 0;
+  for (size_t i = 0; i < verdicts.size(); ++i) {
+    const TopicVerdict& verdict = verdicts[i];
+    SCOPED_TRACE(verdict.key + ": " + VerdictText(verdict));
+    if (verdict.rows == 0) {
+      EXPECT_EQ(cells[i].verdict, "not run");
+      EXPECT_EQ(cells[i].cellClass, "none");
+      continue;
+    }
+    ++ran;
+    failed += !verdict.survives;
+    EXPECT_GT(verdict.notRunRows, 0) << "Change DOS Date on was not run";
+    EXPECT_EQ(cells[i].verdict, verdict.survives ? "survives" : "fails");
+    EXPECT_EQ(cells[i].cellClass, verdict.survives ? "pass" : "fail");
+  }
+  EXPECT_GT(ran, 1);
+  EXPECT_GT(failed, 0) << "the classic AT's change of century";
+  EXPECT_LT(ran, static_cast<int>(verdicts.size())) << "the midnights, not run";
+}
+
 // Without a writable system clock the rows with Change DOS Date on are not
 // run, and say why; the others run as ever.
 TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadOnly) {
@@ -147,7 +228,7 @@ TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadO
   const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
   const auto rows =
       PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits), false);
-  ASSERT_EQ(rows.size(), 28u);
+  ASSERT_EQ(rows.size(), 29u);  // 7 tests x 4, and the change of century with Read Bios off
   for (const ReportRow& row : rows) {
     if (*row.changeDosDate) {
       EXPECT_EQ(row[Check::kDos].verdict, Verdict::kNotChecked) << row.test;
@@ -247,6 +328,85 @@ TEST(HostReportRun, IsRefusedBeforeItWritesWhereTheTrueDateCouldNotBePutBack) {
   }
   EXPECT_EQ(devices.rtcSets, 0);
   EXPECT_TRUE(devices.portWrites.empty());
+}
+
+// Real time for a report over the fake computer: every reading finds two
+// seconds passed on the computer's own clock, so that a row's waits are over
+// as soon as they begin.
+class HurriedTime final : public TimeSource {
+ public:
+  explicit HurriedTime(VirtualTimeSource& time) : time_(time) {}
+  std::chrono::nanoseconds now() const override {
+    time_.advance(std::chrono::seconds{2});
+    return time_.now();
+  }
+
+ private:
+  VirtualTimeSource& time_;
+};
+
+// What a run told, in order.
+struct HeardProgress final : RunProgress {
+  void Starting(const RunPlan& plan) override { plans.push_back(plan); }
+  void RowDone(const std::string& profile, const ReportRow& row) override {
+    rows.push_back(profile + "/" + RowKey(row));
+  }
+  std::vector<RunPlan> plans;
+  std::vector<std::string> rows;
+};
+
+// The host report over a fake computer of short rows: it says up front how
+// many rows run and about how long they take on real time, then tells each
+// row that ran as it finishes, and none that was not run.
+TEST(HostReportProgress, SaysTheRowsAndTheirTimeUpFrontThenEachRowRun) {
+  using namespace std::chrono;
+  VirtualTimeSource time;
+  auto owned =
+      std::make_unique<testing::FakeHostDevices>(time, local_days{year{2026} / 6 / 15} + hours{12});
+  testing::FakeHostDevices& devices = *owned;
+  HostPc pc(std::move(owned), false);
+  const HurriedTime realTime(time);
+  const HostReportMachine machine{.pc = pc,
+                                  .realTime = realTime,
+                                  .localNow = [&devices] { return devices.localNow(); },
+                                  .systemClockWritable = false,
+                                  .summary = {.name = "host", .description = "ACME", .traits = {}}};
+  HeardProgress heard;
+  const Report report = RunHostReport(machine, &heard);
+  ASSERT_EQ(report.profiles.size(), 1u);
+  const ProfileReport& host = report.profiles.front();
+  std::vector<std::string> run;
+  int notRun = 0;
+  for (const ReportRow& row : host.rows) {
+    if (row.notRun) {
+      ++notRun;
+    } else {
+      run.push_back(host.RowId(row));
+    }
+  }
+  ASSERT_EQ(heard.plans.size(), 1u);
+  const RunPlan& plan = heard.plans.front();
+  EXPECT_EQ(plan.rows, static_cast<int>(run.size()));
+  EXPECT_EQ(plan.notRun, notRun);
+  EXPECT_GT(plan.notRun, 0) << "Change DOS Date on: a read-only system clock";
+  EXPECT_EQ(plan.realTime, plan.rows * PowerOnRowTime());
+  EXPECT_EQ(heard.rows, run);
+
+  // As the standard error shows it off a terminal: the plan, a line per row.
+  std::ostringstream out;
+  {
+    ProgressLines lines(out, std::nullopt);
+    lines.Starting(plan);
+    for (const ReportRow& row : host.rows) {
+      if (!row.notRun) lines.RowDone("host", row);
+    }
+  }
+  const std::string told = out.str();
+  EXPECT_EQ(static_cast<int>(std::ranges::count(told, '\n')), plan.rows + 1);
+  EXPECT_TRUE(told.starts_with("kronvel-report: " + std::to_string(plan.rows) +
+                               " rows to run on real time, about 6 minutes; " +
+                               std::to_string(plan.notRun) + " more not run here\n"))
+      << told;
 }
 
 }  // namespace

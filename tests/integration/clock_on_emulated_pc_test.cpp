@@ -185,5 +185,42 @@ TEST(TickAccumulator, CarriesTheDosDateAndTheTimeOfDayAcrossARealMidnight) {
   EXPECT_NEAR(HundredthsOfDay(time), 6050, kOneTick);  // 23:59:00 and 120.5 s
 }
 
+// The pass-on of a midnight to DOS writes the RTC through DOS's clock driver;
+// every byte that call changed is put back as the machine made it, on every
+// layout of the century: 32h plain RAM, the chip's 32h, the counter at 48h,
+// 37h with the configuration CRC at 32h-33h. DOS 1999-12-31 with the RTC
+// left at 1999 by a machine that carried nothing: DOS moves on to 2000, and
+// no century byte of the RTC's changes.
+TEST(MidnightPassOn, PutsBackEveryRtcByteTheDosCallChangedOnEveryCenturyLayout) {
+  for (const char* century : {"ram", "chip", "counter", "ram-37h"}) {
+    SCOPED_TRACE(century);
+    Machine m{std::string{"start=1999-12-31T23:59:58,century="} + century};
+    SetDosDate(m.pc, {1999, 12, 31});
+    SetDosTime(m.pc, {23, 59, 58, 0});
+    TTickTimer ticks;
+    ticks.Read(m.pc, true);
+    const uint8_t before[] = {m.pc.cmos(rtc::kCentury), m.pc.cmos(rtc::kCenturyAt37h),
+                              m.pc.cmos(rtc::kCenturyCounter), m.pc.cmos(rtc::kConfigChecksumLow)};
+    m.time.advance(4s);
+    const uint8_t rolled[] = {m.pc.cmos(rtc::kCentury), m.pc.cmos(rtc::kCenturyAt37h),
+                              m.pc.cmos(rtc::kCenturyCounter), m.pc.cmos(rtc::kYear)};
+    ticks.Read(m.pc, true);  // takes the midnight and passes it on
+
+    ClockDate dos;
+    GetDosDate(m.pc, dos);
+    EXPECT_EQ(dos, (ClockDate{2000, 1, 1}));
+    EXPECT_EQ(m.pc.cmos(rtc::kCentury), rolled[0]);
+    EXPECT_EQ(m.pc.cmos(rtc::kCenturyAt37h), rolled[1]);
+    EXPECT_EQ(m.pc.cmos(rtc::kCenturyCounter), rolled[2]);
+    EXPECT_EQ(m.pc.cmos(rtc::kYear), rolled[3]);
+    EXPECT_EQ(m.pc.cmos(rtc::kConfigChecksumLow), before[3]);
+    // The machine's own century byte is as the chip left it at 99 -> 00.
+    const uint8_t own = m.pc.cmos(CenturyByteOf(m.pc.traits().century));
+    EXPECT_EQ(own, std::string{century} == "ram" || std::string{century} == "ram-37h"
+                       ? before[std::string{century} == "ram" ? 0 : 1]
+                       : 0x20);
+  }
+}
+
 }  // namespace
 }  // namespace kronvel

@@ -270,7 +270,8 @@ void ProgramRun::PowerCycle() {
                                   .hours = pc.cmos(rtc::kHours),
                                   .minutes = pc.cmos(rtc::kMinutes),
                                   .seconds = pc.cmos(rtc::kSeconds),
-                                  .dos = sys_days{pc.dosDate()}};
+                                  .dos = sys_days{pc.dosDate()},
+                                  .postError = pc.lastStartUp().postError};
         if (shown != *expected) {
           Fail("after the power cycle the machine shows " + shown.Text() + ", its rules give " +
                expected->Text());

@@ -24,6 +24,19 @@ bool IsBcd(uint8_t byte) {
   return (byte >> 4) <= 9 && (byte & 0x0F) <= 9;
 }
 
+// CRC-16 (8005h reflected, from 0) over the configuration bytes 10h-31h, as
+// the line with its century at 37h keeps it at 32h-33h (the emulated stand-in).
+bool ConfigCrcMatches(const std::array<uint8_t, rtc::kCmosSize>& ram) {
+  uint16_t crc = 0;
+  for (int index = 0x10; index <= 0x31; ++index) {
+    crc ^= ram[static_cast<size_t>(index)];
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = static_cast<uint16_t>((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    }
+  }
+  return crc == ((ram[0x32] << 8) | ram[0x33]);
+}
+
 }  // namespace
 
 std::string StartUpClocks::Text() const {
@@ -32,7 +45,7 @@ std::string StartUpClocks::Text() const {
   std::snprintf(text, sizeof text, "RTC %02X%02X-%02X-%02X %02X:%02X:%02X, DOS %04d-%02u-%02u",
                 century, year, month, day, hours, minutes, seconds, static_cast<int>(date.year()),
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
+  return postError != 0 ? text + std::string(", error ") + std::to_string(postError) : text;
 }
 
 std::optional<StartUpClocks> ExpectedStartUp(const CmosState& saved, nanoseconds off,
@@ -91,7 +104,9 @@ std::optional<StartUpClocks> ExpectedStartUp(const CmosState& saved, nanoseconds
                        .hours = ToBcd(static_cast<int>(time.hours().count())),
                        .minutes = ToBcd(static_cast<int>(time.minutes().count())),
                        .seconds = ToBcd(static_cast<int>(time.seconds().count())),
-                       .dos = year{1980} / January / 1};
+                       .dos = year{1980} / January / 1,
+                       .postError = 0};
+  if (traits.century == CenturyMode::kRam37h && !ConfigCrcMatches(ram)) clocks.postError = 162;
 
   // A BIOS whose clock does not answer (carry) leaves the date alone, and DOS
   // starts at its epoch.
@@ -105,18 +120,28 @@ std::optional<StartUpClocks> ExpectedStartUp(const CmosState& saved, nanoseconds
         if (lowYearWithout20()) century = 20;
         break;
       case PostRule::kYearRange:
-        // Each field's smallest value: year 94, century 19 (day and month are real here).
+        // Each field's smallest value: year 94, century 19 (day and month are
+        // real here); the century's largest, 20.
         twoDigitYear = std::max(twoDigitYear, 94);
-        century = std::max(century, 19);
+        century = std::clamp(century, 19, 20);
+        break;
+      case PostRule::kStandardFix:
+        if (century == 19 && twoDigitYear <= 1) century = 20;
         break;
       case PostRule::kCentury19:
         century = 19;
         break;
     }
     int dosCentury = century;
-    if (traits.biosDateRead != BiosDateRead::kAsStored && lowYearWithout20()) {
+    if (traits.biosDateRead == BiosDateRead::kStandardFix) {
+      if (century == 19 && twoDigitYear <= 1) dosCentury = 20;
+    } else if (traits.biosDateRead != BiosDateRead::kAsStored && lowYearWithout20()) {
       dosCentury = 20;
       if (traits.biosDateRead == BiosDateRead::kRepairCentury) century = 20;
+    }
+    // The DOS that hooks 04h gives its own boot 20xx for 1900-1979.
+    if (traits.dosBoot == DosBootRule::kHookCentury && dosCentury == 19 && twoDigitYear <= 79) {
+      dosCentury = 20;
     }
     int dosYear = dosCentury * 100 + twoDigitYear;
     if (traits.dosBoot == DosBootRule::kMapNineteens && dosYear >= 1900 && dosYear <= 1979) {

@@ -15,6 +15,9 @@ namespace kronvel::model {
 struct StartUpClocks {
   uint8_t century, year, month, day, hours, minutes, seconds;
   std::chrono::sys_days dos;
+  // The self test's error: 162 where the configuration CRC (century at 37h)
+  // does not match.
+  uint16_t postError = 0;
 
   friend bool operator==(const StartUpClocks&, const StartUpClocks&) = default;
   std::string Text() const;
@@ -24,7 +27,7 @@ struct StartUpClocks {
 // worked out from the profile's rules apart from the machine: the chip's
 // updates over the time off on the Gregorian calendar of 2000-2099 (which has
 // the chip's leap rule), the century carried or not, the POST rule, the BIOS's
-// repair when read, the DOS rule. None for states the model does not cover: a
+// repair when read, the DOS rule, the check of the configuration CRC. None for states the model does not cover: a
 // chip not counting in BCD 24-hour form with no daylight saving, a date past
 // the chip's 2100 leap day, an update ending within a millisecond after the
 // power-on.

@@ -55,6 +55,7 @@ echo "== $(basename "$deb") unpacked into a scratch root"
 expected=(
   usr/bin/kronvel2
   usr/bin/kronvel-report
+  usr/bin/kronvel-dos
   usr/share/kronvel/kronvel2.HLP
   usr/share/kronvel/report.schema.json
   usr/share/applications/org.kronvel.kronvel2.desktop
@@ -62,8 +63,14 @@ expected=(
   usr/share/metainfo/org.kronvel.kronvel2.metainfo.xml
   usr/share/man/man1/kronvel2.1.gz
   usr/share/man/man1/kronvel-report.1.gz
+  usr/share/man/man1/kronvel-dos.1.gz
+  usr/share/man/man7/kronvel.7.gz
   usr/share/doc/kronvel/copyright
   usr/share/doc/kronvel/changelog.gz
+  usr/share/doc/kronvel/report-format.md.gz
+  usr/share/doc/kronvel/emulated-pc.md.gz
+  usr/share/doc/kronvel/dos-programs.md.gz
+  usr/share/doc/kronvel/host-machine.md.gz
 )
 for file in "${expected[@]}"; do
   if [ -f "$root/$file" ]; then pass "$file"; else fail "$file is missing"; fi
@@ -77,17 +84,67 @@ check "appstreamcli validate --no-net" appstreamcli validate --no-net \
 # without a complaint from man or groff.
 for binary in "$root"/usr/bin/*; do
   name=$(basename "$binary")
-  page="$root/usr/share/man/man1/$name.1.gz"
-  if [ ! -f "$page" ]; then
-    fail "manual page of $name is missing"
-    continue
-  fi
-  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" > "$scratch/page.txt" 2> "$scratch/page.err" || true
-  if [ -s "$scratch/page.err" ] || ! grep -q '^NAME' "$scratch/page.txt"; then
+  if [ ! -f "$root/usr/share/man/man1/$name.1.gz" ]; then fail "manual page of $name is missing"; fi
+done
+mkdir -p "$scratch/pages"
+for page in "$root"/usr/share/man/man*/*.gz; do
+  name=$(basename "$page" .gz)
+  rendered=$scratch/pages/$name.txt
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" > "$rendered" 2> "$scratch/page.err" || true
+  if [ -s "$scratch/page.err" ] || ! grep -q '^NAME' "$rendered"; then
     fail "man $name renders cleanly"
     sed 's/^/        /' "$scratch/page.err" >&2
   else
     pass "man $name renders cleanly"
+  fi
+  # At 80 columns an example command goes on over a line only after a "\",
+  # so that pasting it runs one command; no markup is left unrendered.
+  if awk '/^[A-Z]/ { examples = ($0 == "EXAMPLES") }
+      examples && /^           [^ ]/ && last ~ /^           [^ ]/ && last !~ /\\$/ { bad = 1; print }
+      { last = $0 } END { exit !bad }' "$rendered" > "$scratch/wrapped"; then
+    fail "man $name: an example wraps into a second command: $(head -n1 "$scratch/wrapped")"
+  elif grep -nE '(^|[^[:alnum:]])_[[:alpha:]]+_([^[:alnum:]]|$)|(^|[ +])\*[[:alpha:]-]+\*' "$rendered" > "$scratch/markup"; then
+    fail "man $name: markup left as text: $(head -n1 "$scratch/markup")"
+  else
+    pass "man $name: examples paste as one command each, no markup left"
+  fi
+done
+# `man kronvel`, the package's name, finds the overview, which points to every program.
+overview=$(man -M "$root/usr/share/man" -w kronvel 2> /dev/null || true)
+unnamed=()
+for binary in "$root"/usr/bin/*; do
+  grep -qF "$(basename "$binary")(1)" "$scratch/pages/kronvel.7.txt" 2> /dev/null ||
+    unnamed+=("$(basename "$binary")")
+done
+if [ "$overview" = "$root/usr/share/man/man7/kronvel.7.gz" ] && [ ${#unnamed[@]} -eq 0 ]; then
+  pass "man kronvel: the overview, pointing to every program"
+else
+  fail "man kronvel finds ${overview:-nothing}, an overview that does not point to ${unnamed[*]:-them}"
+fi
+# Both programs' pages name the schema and the documentation the package installs.
+for name in kronvel2.1 kronvel-report.1; do
+  missing=()
+  for named in /usr/share/kronvel/report.schema.json /usr/share/doc/kronvel/ \
+    report-format.md emulated-pc.md host-machine.md; do
+    grep -qF "$named" "$scratch/pages/$name.txt" || missing+=("$named")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then pass "man $name names the schema and the docs"; else
+    fail "man $name does not name ${missing[*]}"
+  fi
+done
+# What the package says of the computer's clocks is what the programs do: the
+# description, the metainfo and the manual page each say that machine=host
+# writes the RTC, and system-clock=writable the system clock.
+dpkg-deb -f "$deb" Description > "$scratch/description"
+for text in "$scratch/description" "$root/usr/share/metainfo/org.kronvel.kronvel2.metainfo.xml" \
+  "$scratch/pages/kronvel2.1.txt"; do
+  flat=$(tr -s ' \n' '  ' < "$text" | sed 's/‐ //g; s/- \([a-z]\)/-\1/g')
+  if [[ "$flat" == *"machine=host"*"real-time clock"*"system-clock=writable"*"system clock"* ||
+    "$flat" == *"machine=host"*"RTC"*"system-clock=writable"*"system clock"* ]] &&
+    [[ "$flat" != *"never on the host's clock"* && "$flat" != *"host's clock is never touched"* ]]; then
+    pass "$(basename "$text") says what machine=host and system-clock=writable write"
+  else
+    fail "$(basename "$text") does not say that machine=host writes the RTC and system-clock=writable the system clock"
   fi
 done
 # lintian as a packager runs it: no error, no warning and no pedantic tag; an
@@ -288,11 +345,28 @@ set +e
   > "$scratch/report.txt" 2> "$scratch/report.err"
 status=$?
 set -e
-if [ "$status" -eq 1 ] && grep -q '^4 of 49 rows failed$' "$scratch/report.txt"; then
+if [ "$status" -eq 1 ] && grep -q '^4 of 55 rows failed$' "$scratch/report.txt"; then
   pass "kronvel-report runs the tests of a profile"
 else
   fail "kronvel-report --strict --profile chip-century: exit code $status"
   sed 's/^/        /' "$scratch/report.err" >&2
+fi
+
+# kronvel-dos: a DOS program of a few bytes that reads the RTC's year at the
+# ports, prints it as a character and exits with it, on a machine that forgets.
+#   MOV AL,09h; OUT 70h,AL; IN AL,71h; MOV DL,AL; MOV AH,02h; INT 21h;
+#   MOV AH,4Ch; INT 21h   (AL is DL after 02h)
+printf '\xb0\x09\xe6\x70\xe4\x71\x88\xc2\xb4\x02\xcd\x21\xb4\x4c\xcd\x21' > "$scratch/YEAR.COM"
+set +e
+"${run_env[@]}" "$root/usr/bin/kronvel-dos" --cmos none --start 1999-12-31T23:59:50 \
+  "$scratch/YEAR.COM" > "$scratch/dos.out" 2> "$scratch/dos.err"
+status=$?
+set -e
+if [ "$status" -eq $((0x99)) ] && [ "$(od -An -tx1 "$scratch/dos.out" | tr -d ' ')" = 99 ]; then
+  pass "kronvel-dos runs a DOS program on the emulated PC"
+else
+  fail "kronvel-dos YEAR.COM: exit code $status"
+  sed 's/^/        /' "$scratch/dos.err" >&2
 fi
 
 # Its JSON follows the schema the package installs beside it.

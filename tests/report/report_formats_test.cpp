@@ -174,6 +174,102 @@ TEST(ReportFormatsTest, NoTextLineIsWiderThanTheLimit) {
   }
 }
 
+// Words broken over lines read as one line again: every line break and the
+// indent after it as one space (a word cut in two would read as two).
+std::string Unwrapped(const std::string& text) {
+  static const QRegularExpression kBreak("\\n +");
+  return QString::fromStdString(text).replace(kBreak, " ").toStdString();
+}
+
+constexpr std::size_t kWidths[] = {80, 100, 120, kTextWidth};
+
+// At every width no line is too long, and nothing is cut inside a word: each
+// verdict and each reason reads whole once its lines are joined again.
+TEST(ReportFormatsTest, TheTextFitsItsWidthWithEveryWordWhole) {
+  const Report& report = AllProfiles();
+  for (const std::size_t width : kWidths) {
+    SCOPED_TRACE(width);
+    ReportSettings summary;
+    summary.summaryOnly = true;
+    for (const ReportSettings& settings : {ReportSettings{}, FailuresOnly(), summary}) {
+      const std::string text = TextReport(report, settings, width);
+      for (const std::string& line : Lines(text)) EXPECT_LE(line.size(), width) << line;
+      const std::string joined = Unwrapped(text);
+      for (const ProfileReport& profile : report.profiles) {
+        for (const TopicVerdict& verdict : VerdictsOf(profile)) {
+          EXPECT_NE(joined.find(verdict.title + ": "), std::string::npos) << verdict.title;
+          for (const std::string& line : VerdictLines(verdict)) {
+            EXPECT_NE(joined.find(" " + line), std::string::npos) << line;
+          }
+        }
+        if (settings.summaryOnly) continue;
+        for (const ReportRow& row : profile.rows) {
+          if (settings.failuresOnly && !row.Failed()) continue;
+          for (const std::string& reason : ReasonLines(row)) {
+            EXPECT_NE(joined.find(" " + reason), std::string::npos) << reason;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The verdict of a check as a narrow table shows it.
+std::string VerdictShown(const CheckResult& result) {
+  if (result.verdict == Verdict::kPass) return "pass";
+  if (result.verdict == Verdict::kFail) return "FAIL";
+  return result.shown.empty() ? "-" : kNotCheckedWord;
+}
+
+// At 80 columns the table leaves out the values, never a verdict: every row
+// has each check's verdict under its title, in the order of the model, under
+// its profile's and kind's heading.
+TEST(ReportFormatsTest, ANarrowTableShowsEveryChecksVerdict) {
+  const Report& report = AllProfiles();
+  const std::vector<std::string> lines = Lines(TextReport(report, {}, 80));
+  const auto header =
+      std::ranges::find_if(lines, [](const std::string& l) { return l.starts_with("test "); });
+  ASSERT_NE(header, lines.end());
+  std::map<std::string, size_t> columns = ColumnStarts(*header);
+  std::vector<std::pair<const ProfileReport*, const ReportRow*>> rows;
+  for (const ProfileReport& profile : report.profiles) {
+    for (const ReportRow& row : profile.rows) rows.emplace_back(&profile, &row);
+  }
+  size_t next = 0;
+  std::string heading;
+  for (auto line = header + 1; line != lines.end() && !line->starts_with("Checks "); ++line) {
+    if (line->empty() || line->starts_with("    ")) continue;  // a gap, or a row's reason
+    if (line->find("  ") == std::string::npos) {               // a profile's kind of test
+      heading = *line;
+      continue;
+    }
+    ASSERT_LT(next, rows.size()) << *line;
+    const auto [profile, row] = rows[next++];
+    SCOPED_TRACE(*line);
+    EXPECT_EQ(heading, profile->profile.name + ", " + std::string(TestKindKey(row->kind)));
+    EXPECT_TRUE(line->starts_with(row->test + " "));
+    for (Check check : kChecks) {
+      const std::string title(CheckTitle(check));
+      ASSERT_TRUE(columns.contains(title)) << title;
+      const std::string cell = line->substr(columns.at(title));
+      EXPECT_TRUE(cell.starts_with(VerdictShown((*row)[check]))) << title;
+    }
+  }
+  EXPECT_EQ(next, rows.size());
+}
+
+// A check that was not made has one name in every format.
+TEST(ReportFormatsTest, ACheckNotMadeHasOneNameInEveryFormat) {
+  const Report& report = TwoProfiles();
+  const std::string text = TextReport(report);
+  const std::string narrow = TextReport(report, {}, 80);
+  const std::string page = HtmlReport(report);
+  for (const std::string* format : {&text, &narrow, &page}) {
+    EXPECT_NE(format->find(kNotCheckedWord), std::string::npos);
+    EXPECT_EQ(format->find("n/a"), std::string::npos);
+  }
+}
+
 // A long line is broken between words, its further lines indented, and
 // nothing is lost: the spaces inside a line stay as they were.
 TEST(ReportFormatsTest, ALongLineIsBrokenBetweenWords) {
@@ -362,6 +458,30 @@ TEST(ReportFormatsTest, ARowsIdNamesItsKindTestAndOptions) {
   }
 }
 
+// The document reads as the other formats do: what was run, the counts,
+// then each profile's verdicts before its rows.
+TEST(ReportFormatsTest, TheJsonDocumentGivesEachProfilesVerdictsBeforeItsRows) {
+  const std::string json = JsonReport(TwoProfiles());
+  const std::vector<std::string> lines = Lines(json);
+  std::vector<std::string> top;
+  std::vector<std::string> profile;
+  for (const std::string& line : lines) {
+    static const QRegularExpression kField(R"re(^( +)"(\w+)": )re");
+    const QRegularExpressionMatch match = kField.match(QString::fromStdString(line));
+    if (!match.hasMatch()) continue;
+    const auto depth = match.captured(1).size();
+    const std::string name = match.captured(2).toStdString();
+    if (depth == 4) top.push_back(name);
+    // The first profile's fields, after the document's own.
+    if (depth == 12 && top.back() == "profiles" && profile.size() < 8) profile.push_back(name);
+  }
+  EXPECT_EQ(top.front(), "format");
+  EXPECT_EQ(top.back(), "profiles");
+  EXPECT_EQ(profile, (std::vector<std::string>{"name", "description", "traits", "verdicts",
+                                               "failedRows", "rowCount", "summary", "rows"}));
+  EXPECT_FALSE(ParsedJson(json).isEmpty()) << "a document JSON readers take";
+}
+
 // The verdicts in words at the top of every format, before any row.
 TEST(ReportFormatsTest, EveryFormatStartsWithTheVerdicts) {
   const Report& report = TwoProfiles();
@@ -537,6 +657,65 @@ TEST(ReportFormatsTest, AGridCellNamesOnlyTheChecksThatFailed) {
   EXPECT_TRUE(legend);
 }
 
+// In the tables of rows each clock's cell has its verdict's class and shows
+// its value, a clock shown but not judged too ("not checked" and what it
+// showed); only a check that does not apply to the row is "-".
+TEST(ReportFormatsTest, ARowsTableShowsEveryClockThatWasShownWithItsVerdict) {
+  const Report& report = AllProfiles();
+  std::map<QString, const ReportRow*> rows;
+  for (const ProfileReport& profile : report.profiles) {
+    for (const ReportRow& row : profile.rows)
+      rows[QString::fromStdString(profile.RowId(row))] = &row;
+  }
+  QXmlStreamReader xml(QString::fromStdString(HtmlReport(report)));
+  int unjudged = 0;
+  int notApplicable = 0;
+  int checked = 0;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement() || xml.name() != u"tr") continue;
+    const auto row = rows.find(xml.attributes().value("id").toString());
+    if (row == rows.end()) continue;
+    SCOPED_TRACE(row->first.toStdString());
+    std::vector<std::pair<QString, QString>> cells;  // class, text
+    while (xml.readNextStartElement()) {
+      const QString cellClass = xml.attributes().value("class").toString();
+      cells.emplace_back(cellClass,
+                         xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified());
+    }
+    ASSERT_EQ(cells.size(), 2 + kChecks.size()) << "kind, test and the clocks";
+    for (size_t i = 0; i < kChecks.size(); ++i) {
+      const CheckResult& result = (*row->second)[kChecks[i]];
+      const auto& [cellClass, text] = cells[2 + i];
+      SCOPED_TRACE(std::string(CheckTitle(kChecks[i])) + ": " + text.toStdString());
+      ++checked;
+      if (Unjudged(result)) {
+        ++unjudged;
+        EXPECT_EQ(cellClass, "not-checked");
+        EXPECT_TRUE(text.startsWith("not checked")) << "a reason alone is no value";
+        EXPECT_TRUE(text.contains(QString::fromStdString(result.reason)));
+      } else if (result.verdict == Verdict::kNotChecked) {
+        ++notApplicable;
+        EXPECT_EQ(cellClass, "not-applicable");
+        EXPECT_EQ(text, "-");
+        continue;
+      } else {
+        EXPECT_EQ(cellClass.toStdString(), VerdictKey(result.verdict));
+      }
+      if (result.parts.empty()) {
+        EXPECT_TRUE(text.contains(QString::fromStdString(result.shown)));
+      }
+      for (const CheckResult& part : result.parts) {
+        EXPECT_TRUE(text.contains(QString::fromStdString(part.shown)));
+      }
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_GT(checked, 1000);
+  EXPECT_GT(unjudged, 0) << "DOS past 2099 is shown, not judged";
+  EXPECT_GT(notApplicable, 0) << "no Restore after a power-off";
+}
+
 // A date and time stays on one line wherever the page shows it.
 TEST(ReportFormatsTest, NoDateOnThePageIsBrokenAcrossLines) {
   static const QRegularExpression kDate(R"(\d{4}-\d{2}-\d{2})");
@@ -549,6 +728,61 @@ TEST(ReportFormatsTest, NoDateOnThePageIsBrokenAcrossLines) {
                           << text.elements.join(u'>').toStdString();
   }
   EXPECT_GT(dates, 100);
+}
+
+// Wider than the window, the grid scrolls in a box of its own, its first
+// line (the profiles) and its first columns (the tests) held in view.
+TEST(ReportFormatsTest, TheGridScrollsInItsOwnBoxWithItsNamesInView) {
+  const QString page = QString::fromStdString(HtmlReport(TwoProfiles()));
+  QXmlStreamReader xml(page);
+  QString style;
+  bool gridInBox = false;
+  QStringList open;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      if (xml.name() == u"style") style = xml.readElementText();
+      if (xml.name() == u"table" && xml.attributes().value("class") == u"grid") {
+        gridInBox = open.contains("grid-box");
+      }
+      if (!xml.isEndElement()) open << xml.attributes().value("class").toString();
+    } else if (xml.isEndElement()) {
+      open.removeLast();
+    }
+  }
+  EXPECT_TRUE(gridInBox);
+  EXPECT_TRUE(style.contains(QRegularExpression(R"(div\.grid-box \{[^}]*overflow: auto)")));
+  EXPECT_TRUE(style.contains(
+      QRegularExpression(R"(table\.grid thead th \{[^}]*position: sticky; top: 0)")));
+  EXPECT_TRUE(style.contains(
+      QRegularExpression(R"(table\.grid tbody th \{[^}]*position: sticky; left: 0)")));
+}
+
+// --summary: the heading and the verdicts in every format, the counts of every row.
+TEST(ReportFormatsTest, TheSummaryIsTheHeadingAndTheVerdictsAlone) {
+  const Report& report = TwoProfiles();
+  ReportSettings summary;
+  summary.summaryOnly = true;
+  const std::string text = TextReport(report, summary);
+  EXPECT_TRUE(text.starts_with("Rollover tests on 2 machine profiles")) << text;
+  EXPECT_EQ(text, TextReport(report).substr(0, text.size())) << "the report's own start";
+  EXPECT_EQ(text.find("\ntest "), std::string::npos);
+  EXPECT_EQ(text.find("\nprofile "), std::string::npos);
+  EXPECT_EQ(text.find("rows failed"), std::string::npos);
+
+  const QJsonObject document = ParsedJson(JsonReport(report, summary));
+  EXPECT_TRUE(document["settings"]["summaryOnly"].toBool());
+  for (const QJsonValue& profile : document["profiles"].toArray()) {
+    EXPECT_TRUE(profile["rows"].toArray().isEmpty());
+    EXPECT_FALSE(profile["verdicts"].toArray().isEmpty());
+  }
+  EXPECT_EQ(document["rowCount"].toInt(), ParsedJson(JsonReport(report))["rowCount"].toInt())
+      << "the counts are of every row";
+
+  const std::string page = HtmlReport(report, summary);
+  EXPECT_NE(page.find("<table class=\"verdicts\">"), std::string::npos);
+  EXPECT_EQ(page.find("<table class=\"grid\">"), std::string::npos);
+  EXPECT_EQ(page.find("Hover over a cell"), std::string::npos) << "no cell to hover over";
 }
 
 // The summary counts rows as rows, besides the checks.

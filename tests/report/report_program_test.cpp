@@ -2,11 +2,15 @@
 // kronvel-report as started from the command line: its JSON against the
 // schema in docs/report.schema.json, the files it writes and the ones it only
 // writes into, --strict, and the table of bad options, each refused in one line.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,9 +19,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +36,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // The rows of the machine profile table.
-constexpr qsizetype kProfiles = 12;
+constexpr qsizetype kProfiles = 14;
 
 struct ProgramRun {
   int exitCode = -1;
@@ -37,7 +48,10 @@ ProgramRun RunReport(const QStringList& arguments,
                      const std::function<void(QProcess&)>& setUp = {}) {
   QProcess program;
   if (setUp) setUp(program);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // The environment a set-up gave, else the test's own.
+  QProcessEnvironment env = program.processEnvironment().isEmpty()
+                                ? QProcessEnvironment::systemEnvironment()
+                                : program.processEnvironment();
   // No display is needed: the window runs offscreen whatever the environment says.
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
@@ -162,7 +176,7 @@ TEST(ReportProgramTest, AHostsDocumentFollowsTheSchemaToo) {
   Change(document, {"profiles", "0", "traits"}, [](QJsonValueRef v) {
     v = QJsonObject{{"sys_vendor", "ACME"}, {"product_name", "Model 5"}, {"bios_version", "A07"}};
   });
-  Change(document, {"profiles", "0", "rows", "28"}, [](QJsonValueRef v) {
+  Change(document, {"profiles", "0", "rows", "29"}, [](QJsonValueRef v) {
     QJsonObject row = v.toObject();
     row["notRun"] = true;
     row["failed"] = false;
@@ -223,7 +237,7 @@ TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
              v = row;
            }},
       {.name = "a power-off row with the window's options",
-       .path = {"profiles", "0", "rows", "28"},
+       .path = {"profiles", "0", "rows", "29"},
        .change =
            [](QJsonValueRef v) {
              QJsonObject row = v.toObject();
@@ -255,7 +269,7 @@ TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
   };
   ASSERT_EQ(good["profiles"][0]["rows"][0]["checks"]["rtc"]["verdict"], "fail");
   ASSERT_EQ(good["profiles"][0]["verdicts"][0]["survives"], false);
-  ASSERT_EQ(good["profiles"][0]["rows"][28]["kind"], "power-off");
+  ASSERT_EQ(good["profiles"][0]["rows"][29]["kind"], "power-off");
   for (const BrokenDocument& c : cases) {
     SCOPED_TRACE(c.name);
     QJsonObject broken = good;
@@ -411,6 +425,140 @@ TEST(ReportProgramTest, AFileThatDoesNotFitNamesTheCauseAndKeepsTheOldOne) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.json"});
 }
 
+// Started with these exact bytes as its arguments (QProcess would pass text):
+// the exit code and what it said on stderr.
+ProgramRun RunReportWithBytes(const std::vector<std::string>& arguments) {
+  QTemporaryFile err;
+  EXPECT_TRUE(err.open());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(QFile::encodeName(err.fileName()).constData(), O_WRONLY);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(fd, STDERR_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>(KRONVEL_REPORT_PROGRAM)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execv(KRONVEL_REPORT_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, QString::fromUtf8(err.readAll())};
+}
+
+// The names in a folder, as bytes.
+std::vector<std::string> NamesIn(const QString& folder) {
+  std::vector<std::string> names;
+  DIR* entries = ::opendir(QFile::encodeName(folder).constData());
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(entries);
+  return names;
+}
+
+struct OddName {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const OddName& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OddOutputName : public ::testing::TestWithParam<OddName> {};
+
+// A file name is bytes: any the file system takes is written under exactly
+// that name (none re-encoded, none too long for its temporary file), with
+// nothing left beside it.
+TEST_P(OddOutputName, IsWrittenUnderExactlyThatName) {
+  const OddName& c = GetParam();
+  QTemporaryDir dir;
+  const std::string path = QFile::encodeName(dir.path()).toStdString() + "/" + c.bytes;
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing it" : "new");
+    const ProgramRun run = RunReportWithBytes({"--output", path, "--profile", "at"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{c.bytes});
+    std::ifstream written(path, std::ios::binary);
+    std::string head(14, '\0');
+    written.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head, "Rollover tests");
+  }
+}
+
+std::string Accented(std::size_t bytes) {
+  std::string name;
+  while (name.size() + 2 <= bytes) name += "\xc3\xa9";  // U+00E9
+  return name + std::string(bytes - name.size(), 'e');
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportProgramTest, OddOutputName,
+                         ::testing::Values(OddName{"NotUtf8", "r\xff.html"},
+                                           OddName{"Latin1", "r\xe9sum\xe9.txt"},
+                                           OddName{"Bytes245", std::string(245, 'r')},
+                                           OddName{"Bytes251", std::string(251, 'r')},
+                                           OddName{"Bytes255", std::string(255, 'r')},
+                                           OddName{"Accented255", Accented(255)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed while writing leaves its hidden temporary file: the next run
+// into that folder removes it, but none of another program's, nor one that a
+// run still writes (it holds its lock).
+TEST(ReportProgramTest, ATemporaryFileLeftByAKilledRunGoesAtTheNextRun) {
+  QTemporaryDir dir;
+  const QString left = dir.filePath(".report.html.Ab3dE9.kronvel-report.tmp");
+  const QString writing = dir.filePath(".other.txt.x1Y2z3.kronvel-report.tmp");
+  const QString foreign = dir.filePath(".report.html.Ab3dE9.tmp");
+  for (const QString& path : {left, writing, foreign}) ASSERT_TRUE(WriteOldReport(path));
+  const int held = ::open(QFile::encodeName(writing).constData(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const ProgramRun run = RunReport({"--output", dir.filePath("new.txt"), "--profile", "at"});
+  ::close(held);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(left));
+  EXPECT_TRUE(QFile::exists(writing)) << "a run that still writes keeps its file";
+  EXPECT_TRUE(QFile::exists(foreign)) << "not a name of ours";
+  EXPECT_TRUE(QFile::exists(dir.filePath("new.txt")));
+}
+
+// Replaced, a report keeps the permissions the user gave the old one.
+TEST(ReportProgramTest, AReplacedReportKeepsItsPermissions) {
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.txt");
+    ASSERT_TRUE(WriteOldReport(path));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    const ProgramRun run = RunReport({"--output", path, "--profile", "at"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    struct stat file {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, mode);
+  }
+}
+
+// `--output /dev/stdout >> log`: the report is appended to the log, which
+// stays the same file.
+TEST(ReportProgramTest, StandardOutputByItsNameAppendsToTheLog) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath("log");
+  ASSERT_TRUE(WriteOldReport(log));
+  const FileIdentity before = IdentityOf(log);
+  const ProgramRun run =
+      RunReport({"--output", "/dev/stdout", "--profile", "at"},
+                [&](QProcess& p) { p.setStandardOutputFile(log, QIODevice::Append); });
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(IdentityOf(log), before);
+  QFile appended(log);
+  ASSERT_TRUE(appended.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(appended.readAll().startsWith(QByteArray(kOldReport) + "Rollover tests"));
+}
+
 struct BadCommandLine {
   const char* name;
   QStringList arguments;
@@ -462,6 +610,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"EmptyOutput", {"--output", ""}, {"--output needs a file name"}},
         BadCommandLine{"ValueForAFlag", {"--strict=yes"}, {"--strict", "takes no value"}},
         BadCommandLine{"AnArgument", {"A"}, {"'A'", "only options"}},
+        BadCommandLine{
+            "ANarrowWidth", {"--width", "39"}, {"--width '39'", "a number of columns, 40 or more"}},
+        BadCommandLine{"AWidthInWords", {"--width", "wide"}, {"'wide'", "40 or more"}},
+        BadCommandLine{"AWidthWithoutValue", {"--width"}, {"--width", "a number of columns"}},
         BadCommandLine{"AnArgumentAfterTheOptions", {"--strict", "--", "--help"}, {"'--help'"}}),
     [](const auto& info) { return std::string{info.param.name}; });
 
@@ -485,6 +637,175 @@ TEST(ReportProgramTest, StrictExitsWith1OnlyWhenACheckFailed) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
     EXPECT_FALSE(run.out.isEmpty()) << "the report is written all the same";
   }
+}
+
+// The longest line of a text.
+qsizetype Widest(const QString& text) {
+  qsizetype widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, line.size());
+  return widest;
+}
+
+// What the program printed on a terminal of `columns` (0: one that does not
+// know its size), with COLUMNS set as given (nullptr: not set).
+struct TerminalRun {
+  int exitCode = -1;
+  QString shown;  // standard output and standard error as the terminal got them
+};
+
+TerminalRun RunOnATerminal(const QStringList& arguments, unsigned short columns,
+                           const char* columnsVariable) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> args{KRONVEL_REPORT_PROGRAM};
+  for (const QString& argument : arguments) args.push_back(argument.toStdString());
+  std::vector<std::string> env{"QT_QPA_PLATFORM=xcb", "XDG_STATE_HOME=/nonexistent",
+                               "LANG=C.UTF-8"};
+  if (columnsVariable) env.push_back(std::string("COLUMNS=") + columnsVariable);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& variable : env) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
+  if (child == 0) {
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  EXPECT_GT(child, 0);
+  if (child < 0) return {};
+  std::string shown;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n > 0) {
+      shown.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO: the child has closed its side
+    }
+  }
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  // The terminal ends each line with a carriage return before the line feed.
+  std::erase(shown, '\r');
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromStdString(shown)};
+}
+
+struct WidthCase {
+  const char* name;
+  QStringList arguments;
+  unsigned short columns;       // the terminal's; 0: it does not know
+  const char* columnsVariable;  // COLUMNS, or nullptr
+  qsizetype widest;             // no line is longer
+  qsizetype wider;              // and some line is longer than this
+};
+
+// On a terminal the report takes its width: the terminal's own size, else
+// COLUMNS; --width before both. Nothing else goes to the terminal on virtual
+// time: no progress.
+TEST(ReportProgramTest, OnATerminalTheReportTakesItsWidth) {
+  const WidthCase cases[] = {
+      {.name = "an 80-column terminal",
+       .arguments = {},
+       .columns = 80,
+       .columnsVariable = nullptr,
+       .widest = 80,
+       .wider = 75},
+      {.name = "its size before COLUMNS",
+       .arguments = {},
+       .columns = 120,
+       .columnsVariable = "80",
+       .widest = 120,
+       .wider = 100},
+      {.name = "COLUMNS where it knows no size",
+       .arguments = {},
+       .columns = 0,
+       .columnsVariable = "100",
+       .widest = 100,
+       .wider = 84},
+      {.name = "--width before the terminal",
+       .arguments = {"--width", "160"},
+       .columns = 80,
+       .columnsVariable = nullptr,
+       .widest = 160,
+       .wider = 120},
+      {.name = "summary",
+       .arguments = {"--summary"},
+       .columns = 80,
+       .columnsVariable = nullptr,
+       .widest = 80,
+       .wider = 70},
+  };
+  for (const WidthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalRun run = RunOnATerminal(c.arguments, c.columns, c.columnsVariable);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.shown.startsWith("Rollover tests on ")) << run.shown.left(300).toStdString();
+    EXPECT_FALSE(run.shown.contains(u'\x1b')) << "no progress on virtual time";
+    const qsizetype widest = Widest(run.shown);
+    EXPECT_LE(widest, c.widest);
+    EXPECT_GT(widest, c.wider);
+  }
+}
+
+// Elsewhere the text is 160 columns wide, whatever COLUMNS says, unless
+// --width says otherwise; a file that --output names is no terminal.
+TEST(ReportProgramTest, OffATerminalTheTextIs160ColumnsUnlessAsked) {
+  auto withColumns = [](QProcess& program) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("COLUMNS", "80");
+    program.setProcessEnvironment(env);
+  };
+  const qsizetype piped = Widest(RunReport({}, withColumns).out);
+  EXPECT_LE(piped, 160);
+  EXPECT_GT(piped, 120);
+  EXPECT_LE(Widest(RunReport({"--width", "80"}).out), 80);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("report.txt");
+  EXPECT_EQ(RunOnATerminal({"--output", path}, 80, nullptr).exitCode, 0);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_GT(Widest(QString::fromUtf8(file.readAll())), 120);
+}
+
+TEST(ReportProgramTest, TheHelpFits80ColumnsAndDashHIsHelp) {
+  const ProgramRun help = RunReport({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_LE(Widest(help.out), 80) << help.out.toStdString();
+  const ProgramRun h = RunReport({"-h"});
+  EXPECT_EQ(h.exitCode, 0);
+  EXPECT_EQ(h.out, help.out);
+  EXPECT_THAT(help.out.toStdString(), HasSubstr("-h, --help"));
+}
+
+// A refusal of --machine host names the option the user gave, not the
+// window program's variable. The system clock asked for as writable by a
+// user who may not set it is refused before any device is opened.
+TEST(ReportProgramTest, AHostRefusalSpeaksOfTheMachineOption) {
+  const ProgramRun run = RunReport({"--machine", "host"}, [](QProcess& program) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KRONVEL_MACHINE", "machine=host,system-clock=writable");
+    program.setProcessEnvironment(env);
+    program.setChildProcessModifier([] {
+      // Nobody, without the capability to set the clock, even where the tests run as root.
+      constexpr uid_t kNobody = 65534;
+      if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
+    });
+  });
+  EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+  EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  EXPECT_THAT(run.err.toStdString(), StartsWith("kronvel-report: --machine host: "));
+  EXPECT_THAT(run.err.toStdString(), ::testing::Not(HasSubstr("KRONVEL_MACHINE: machine=host")));
+  EXPECT_THAT(run.err.toStdString(), HasSubstr("CAP_SYS_TIME"));
 }
 
 TEST(ReportProgramTest, ListsProfilesAndSaysHowItIsUsed) {
@@ -512,11 +833,17 @@ TEST(ReportProgramTest, TheManualPageNamesEveryOptionAndProfile) {
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   const std::string text = page.readAll().toStdString();
   const QString help = RunReport({"--help"}).out;
+  int options = 0;
   for (const QString& line : help.split('\n')) {
-    if (!line.startsWith("  --")) continue;
-    const std::string option = line.trimmed().section(' ', 0, 0).toStdString();
+    // "  -h, --help", "      --format FORMAT": an option's line, not its help's second.
+    static const QRegularExpression kOption(R"(^ {2,6}(?:-\w, )?(--[\w-]+))");
+    const QRegularExpressionMatch match = kOption.match(line);
+    if (!match.hasMatch()) continue;
+    ++options;
+    const std::string option = match.captured(1).toStdString();
     EXPECT_THAT(text, HasSubstr("*" + option + "*")) << option;
   }
+  EXPECT_GE(options, 10);
   for (const QString& line : RunReport({"--list-profiles"}).out.split('\n', Qt::SkipEmptyParts)) {
     const std::string profile = line.section(' ', 0, 0).toStdString();
     EXPECT_THAT(text, HasSubstr("*" + profile + "*")) << profile;

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -34,6 +36,7 @@
 #include "help/help_commands.h"
 #include "help/help_engine.h"
 #include "ui/bios_setup_dialog.h"
+#include "ui/cmos_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/event_timer.h"
 #include "ui/help_requests.h"
@@ -49,6 +52,12 @@ using Strings = std::vector<std::string>;
 
 constexpr int kDosRow = 1;
 constexpr int kRtcRow = 2;
+
+// The Profile item of a machine other than the classic AT the fixture starts as.
+size_t OtherProfile() {
+  return FindMachineProfile("at") == &kMachineProfiles[0] ? 1 : 0;
+}
+
 class MachineMenuTest : public ::testing::Test {
  protected:
   explicit MachineMenuTest(const char* profile = "at") {
@@ -143,6 +152,53 @@ TEST_F(MachineMenuTest, PowerOffForMinutesCountsThemAndCancelChangesNothing) {
   EXPECT_EQ(RtcTime()[1], "30");
 }
 
+// Each choice of the box, from 2010-06-15 12:00: the clock comes back that much
+// later. No leap day lies in the year after, so its 365 days end on the same date.
+TEST_F(MachineMenuTest, PowerOffForEachChoiceBringsTheClockBackThatMuchLater) {
+  const struct {
+    const char* choice;
+    int minutes;  // in the box's count, for "Minutes:"
+    Strings date;
+    Strings hourMinute;
+  } cases[] = {
+      {.choice = "1 minute",
+       .minutes = 0,
+       .date = {"15", "06", "2010"},
+       .hourMinute = {"12", "01"}},
+      {.choice = "1 hour", .minutes = 0, .date = {"15", "06", "2010"}, .hourMinute = {"13", "00"}},
+      {.choice = "1 day", .minutes = 0, .date = {"16", "06", "2010"}, .hourMinute = {"12", "00"}},
+      {.choice = "1 year (365 days)",
+       .minutes = 0,
+       .date = {"15", "06", "2011"},
+       .hourMinute = {"12", "00"}},
+      {.choice = "Minutes:",
+       .minutes = 2 * 24 * 60 + 150,
+       .date = {"17", "06", "2010"},
+       .hourMinute = {"14", "30"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    // Back to the start's date and time first, as the BIOS setup sets it.
+    SetupAnswers(At(2010, 6, 15, 12, 0, 0));
+    Choose(Window().BiosSetup1);
+    const int before = windows_;
+    AnswerNextModal([&c](QWidget* modal) {
+      auto* dialog = qobject_cast<TPowerOffDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      for (QRadioButton* button : dialog->findChildren<QRadioButton*>()) {
+        if (button->text().remove('&') == c.choice) button->click();
+      }
+      if (c.minutes > 0) dialog->MinutesCount->setValue(c.minutes);
+      dialog->OkButton->click();
+    });
+    Choose(Window().PowerOffFor1);
+    ASSERT_EQ(windows_, before + 1);
+    Second();
+    EXPECT_EQ(Rtc(), c.date);
+    EXPECT_EQ((Strings{RtcTime()[0], RtcTime()[1]}), c.hourMinute);
+  }
+}
+
 TEST_F(MachineMenuTest, ChangingTheProfileKeepsTheClockAndAsksFirst) {
   TForm1& first = Window();
   ASSERT_EQ(first.ProfileItems.size(), kMachineProfiles.size());
@@ -174,13 +230,13 @@ TEST_F(MachineMenuTest, ChangingTheProfileKeepsTheClockAndAsksFirst) {
   EXPECT_EQ(RtcTime()[0], "12");
 }
 
-// The early AT's setup screen put a fixed "19" before the year.
-class EarlyAtMachineMenuTest : public MachineMenuTest {
+// The year-range BIOS's setup took no year after 1999.
+class YearRangeMachineMenuTest : public MachineMenuTest {
  protected:
-  EarlyAtMachineMenuTest() : MachineMenuTest("early-at") {}
+  YearRangeMachineMenuTest() : MachineMenuTest("year-range") {}
 };
 
-TEST_F(EarlyAtMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
+TEST_F(YearRangeMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextDate) {
   std::string refusal;
   bool stayedOpen = false;
   AnswerNextModal([&](QWidget* modal) {
@@ -207,6 +263,23 @@ TEST_F(EarlyAtMachineMenuTest, SetupRefusesWhatTheMachineRefusesAndTakesTheNextD
   EXPECT_EQ(Dos(), (Strings{"31", "12", "1999"}));
 }
 
+TEST_F(YearRangeMachineMenuTest, SetToTodayOfADateTheSetupRefusesSaysSoAndChangesNothing) {
+  Second();
+  const Strings rtc = Rtc();
+  std::string refusal;
+  AnswerNextModal([&refusal](QWidget* modal) {
+    auto* message = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(message, nullptr);
+    refusal = message->text().toStdString();
+    message->accept();
+  });
+  Choose(Window().SetToToday1);
+  EXPECT_EQ(refusal, "This setup takes no year after 1999") << "today is later";
+  EXPECT_EQ(windows_, 1) << "the machine was not switched off";
+  Second();
+  EXPECT_EQ(Rtc(), rtc);
+}
+
 TEST_F(MachineMenuTest, SetToTodayPutsTheHostsDateIntoTheRtc) {
   const auto before = std::chrono::floor<std::chrono::days>(HostLocalNow());
   Choose(Window().SetToToday1);
@@ -223,6 +296,44 @@ TEST_F(MachineMenuTest, SetToTodayPutsTheHostsDateIntoTheRtc) {
   };
   const Strings rtc = Rtc();
   EXPECT_TRUE(rtc == shows(before) || rtc == shows(after)) << rtc[0] << rtc[1] << rtc[2];
+}
+
+// The date and time the setup box opens on, as it shows them; then Cancel.
+std::string SetupOpensOn(TForm1& window) {
+  std::string shown;
+  AnswerNextModal([&shown](QWidget* modal) {
+    auto* setup = qobject_cast<TBiosSetupDialog*>(modal);
+    ASSERT_NE(setup, nullptr);
+    shown = setup->DateTime->text().toStdString();
+    setup->CancelButton->click();
+  });
+  window.BiosSetup1->trigger();
+  QApplication::processEvents();
+  return shown;
+}
+
+// The setup shows the RTC as it stands: before the window's first tick, and
+// where DOS and the RTC disagree after the classic AT's power-off over the
+// change of century.
+TEST_F(MachineMenuTest, SetupOpensOnTheRtcsDateAndTime) {
+  EXPECT_EQ(SetupOpensOn(Window()), "2010-06-15 12:00:00") << "before the first tick";
+  EXPECT_EQ(windows_, 1);
+
+  SetupAnswers(At(1999, 12, 31, 23, 59, 0));
+  Choose(Window().BiosSetup1);
+  AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<TPowerOffDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->OneDay->click();
+    dialog->OkButton->click();
+  });
+  Choose(Window().PowerOffFor1);
+  ASSERT_EQ(windows_, 3);
+  Second();
+  ASSERT_EQ(Rtc(), (Strings{"01", "01", "1900"}));
+  ASSERT_EQ(Dos(), (Strings{"04", "01", "1980"}));
+  const Strings time = RtcTime();
+  EXPECT_EQ(SetupOpensOn(Window()), "1900-01-01 " + time[0] + ":" + time[1] + ":" + time[2]);
 }
 
 // The accessible tree a screen reader walks: the menu bar's items by name, and
@@ -251,8 +362,8 @@ TEST_F(MachineMenuTest, MenuIsBetweenTheTestAndHelpAndPressableByAccessibility) 
   EXPECT_EQ(ChildNames(bar), (QStringList{"Y2000 Test", "Machine", "Help"}));
   QAccessibleInterface* machine = QAccessible::queryAccessibleInterface(Window().Machine1);
   ASSERT_NE(machine, nullptr);
-  EXPECT_EQ(ChildNames(machine),
-            (QStringList{"Profile", "Power Off For...", "BIOS Setup...", "Set to Today"}));
+  EXPECT_EQ(ChildNames(machine), (QStringList{"Profile", "Power Off For...", "BIOS Setup...",
+                                              "Set to Today", "", "CMOS Bytes..."}));
   EXPECT_EQ(Window().Machine1->title(), "&Machine") << "Alt+M opens it";
 
   QAccessibleInterface* today = ChildNamed(machine, "Set to Today");
@@ -270,29 +381,119 @@ TEST_F(MachineMenuTest, MenuIsBetweenTheTestAndHelpAndPressableByAccessibility) 
   EXPECT_EQ(windows_, 2);
 }
 
+// Whether each item of an accessible menu is offered, in order.
+std::vector<bool> Offered(QMenu* menu) {
+  std::vector<bool> enabled;
+  QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
+  for (int i = 0; i < items->childCount(); ++i) {
+    enabled.push_back(!items->child(i)->state().disabled);
+  }
+  return enabled;
+}
+
+// Yes, OK or Set on whatever box opens while it lives: for presses that
+// should open none.
+class AnswerAnyBox {
+ public:
+  AnswerAnyBox() {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      ++boxes;
+      if (auto* confirm = qobject_cast<TConfirmDialog*>(modal)) return confirm->YesButton->click();
+      if (auto* setup = qobject_cast<TBiosSetupDialog*>(modal)) return setup->OkButton->click();
+      if (auto* off = qobject_cast<TPowerOffDialog*>(modal)) return off->OkButton->click();
+      modal->close();
+    });
+    poll_.start(10);
+  }
+  int boxes = 0;
+
+ private:
+  QTimer poll_;
+};
+
 TEST_F(MachineMenuTest, NothingIsOfferedWhileATestRuns) {
-  const auto offered = [this] {
-    std::vector<bool> enabled;
-    QAccessibleInterface* machine = QAccessible::queryAccessibleInterface(Window().Machine1);
-    for (int i = 0; i < machine->childCount(); ++i) {
-      enabled.push_back(!machine->child(i)->state().disabled);
-    }
-    return enabled;
-  };
-  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+  const auto offered = [this] { return Offered(Window().Machine1); };
+  const MachineProfile* running = RunningProfile(machine_->traits());
+  // The four items that power the machine on again, a separator, and CMOS
+  // Bytes, which only looks and is offered throughout.
+  const std::vector<bool> all{true, true, true, true, false, true};
+  const std::vector<bool> onlyTheView{false, false, false, false, false, true};
+  const std::vector<bool> profilesOffered(kMachineProfiles.size(), true);
+  EXPECT_EQ(offered(), all);
+  EXPECT_EQ(Offered(Window().Profile1), profilesOffered);
   Window().FormPaint();  // loads the tests
   Window().Simulate1->trigger();
   Second();
   ASSERT_TRUE(SimActive);
-  EXPECT_EQ(offered(), std::vector<bool>(4, false));
-  // The handler reached another way does nothing either.
-  Window().SetToToday1Click();
-  QApplication::processEvents();
+  ASSERT_NE(Rtc(), (Strings{"15", "06", "2010"})) << "the test's date";
+  EXPECT_EQ(offered(), onlyTheView);
+  EXPECT_EQ(Offered(Window().Profile1), std::vector<bool>(kMachineProfiles.size(), false))
+      << "a screen reader reaches the profiles without opening their menu";
+  // Neither the handler reached another way nor another profile pressed
+  // through the accessibility interface does anything.
+  {
+    AnswerAnyBox yes;
+    Window().SetToToday1Click();
+    QAccessibleInterface* profiles = QAccessible::queryAccessibleInterface(Window().Profile1);
+    profiles->child(OtherProfile())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(50);
+    EXPECT_EQ(yes.boxes, 0);
+  }
   EXPECT_EQ(windows_, 1);
+  EXPECT_EQ(RunningProfile(machine_->traits()), running);
 
   Window().Restore1->trigger();
   Second();
-  EXPECT_EQ(offered(), std::vector<bool>(4, true));
+  EXPECT_EQ(offered(), all);
+  EXPECT_EQ(Offered(Window().Profile1), profilesOffered);
+  EXPECT_EQ(Rtc(), (Strings{"15", "06", "2010"})) << "the test's date restored";
+}
+
+// A test asked for while an item's box is open (the timer ticks on behind a
+// modal box): Yes, OK or Set then leaves the machine on and the test running,
+// and Restore puts the date back.
+TEST_F(MachineMenuTest, ATestStartedWhileABoxIsOpenIsNotAbandonedByItsYes) {
+  const struct {
+    const char* item;
+    QAction* (*action)(TForm1&);
+    void (*confirm)(QWidget*);
+  } cases[] = {
+      {.item = "Profile",
+       .action = [](TForm1& w) { return w.ProfileItems[OtherProfile()]; },
+       .confirm = [](QWidget* box) { qobject_cast<TConfirmDialog*>(box)->YesButton->click(); }},
+      {.item = "Power Off For",
+       .action = [](TForm1& w) { return w.PowerOffFor1; },
+       .confirm = [](QWidget* box) { qobject_cast<TPowerOffDialog*>(box)->OkButton->click(); }},
+      {.item = "BIOS Setup",
+       .action = [](TForm1& w) { return w.BiosSetup1; },
+       .confirm = [](QWidget* box) { qobject_cast<TBiosSetupDialog*>(box)->OkButton->click(); }},
+  };
+  const MachineProfile* running = RunningProfile(machine_->traits());
+  Window().FormPaint();  // loads the tests
+  for (const auto& c : cases) {
+    // Asked for only, or started by a tick before the answer.
+    for (const bool started : {false, true}) {
+      SCOPED_TRACE(std::string(c.item) + (started ? ", started" : ", asked for"));
+      AnswerNextModal([&](QWidget* box) {
+        Window().Simulate1->trigger();
+        if (started) Second();
+        c.confirm(box);
+      });
+      Choose(c.action(Window()));
+      ASSERT_EQ(windows_, 1) << "the machine stayed on";
+      EXPECT_EQ(RunningProfile(machine_->traits()), running);
+      Second();
+      EXPECT_TRUE(SimActive);
+      EXPECT_NE(Rtc(), (Strings{"15", "06", "2010"})) << "the test's date";
+      Window().Restore1->trigger();
+      Second();
+      EXPECT_EQ(Rtc(), (Strings{"15", "06", "2010"}));
+    }
+  }
 }
 
 // The letter after "&" in a caption, lower case; none for a caption without.
@@ -353,6 +554,7 @@ TEST_F(MachineMenuTest, F1OnAnItemAndTheHelpButtonsOpenTheItemsTopic) {
       {.menu = Window().Machine1, .item = Window().PowerOffFor1, .topic = kPowerOffForHelpTopic},
       {.menu = Window().Machine1, .item = Window().BiosSetup1, .topic = kBiosSetupHelpTopic},
       {.menu = Window().Machine1, .item = Window().SetToToday1, .topic = kSetToTodayHelpTopic},
+      {.menu = Window().Machine1, .item = Window().CmosBytes1, .topic = kCmosBytesHelpTopic},
   };
   for (const auto& c : items) {
     engine.requests.clear();

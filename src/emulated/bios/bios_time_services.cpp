@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "emulated/bios/config_crc.h"
 #include "pc/bcd_digits.h"
 #include "pc/day_ticks.h"
 #include "pc/rtc_registers.h"
@@ -12,29 +13,40 @@ namespace kronvel {
 namespace {
 
 // The century repair of the BIOSes that had one: a two-digit year below 80 is
-// taken as 20xx.
+// taken as 20xx (no source gives the window; see docs/emulated-pc.md), a
+// century other than 20 repaired, 21 included.
 constexpr uint8_t kRepairedCentury = 0x20;
 constexpr int kFirstYearOfOldCentury = 80;
+// "The standard BIOS Y2K fix": century 19 with the year 00 or 01.
+constexpr uint8_t kStandardFixCentury = 0x19;
+constexpr int kLastStandardFixYear = 1;
 // The century a BIOS that "reverts to 1900" writes at every boot.
 constexpr uint8_t kRevertedCentury = 0x19;
 
 // The year-range self test's table of each field's smallest value; a byte
 // below it is replaced by it ("pops forward at each reboot to 2094"). The
 // time fields' smallest values are 00, which no byte is below.
+// The table's one maximum is the century's, 20 (it takes 1994-1999 and
+// 2094-2099); a century above it is lowered to it.
 struct SmallestValue {
   uint8_t field;  // a date register, or kCenturyField for the machine's century byte
   uint8_t value;
+  uint8_t largest = 0x99;
 };
 constexpr uint8_t kCenturyField = 0xFF;
 constexpr SmallestValue kSmallestValues[] = {
     {.field = rtc::kDayOfMonth, .value = 0x01},
     {.field = rtc::kMonth, .value = 0x01},
     {.field = rtc::kYear, .value = 0x94},
-    {.field = kCenturyField, .value = 0x19},
+    {.field = kCenturyField, .value = 0x19, .largest = 0x20},
 };
 
 bool CenturyNeedsRepair(uint8_t year, uint8_t century) {
   return BcdDigitsValue(year) < kFirstYearOfOldCentury && century != kRepairedCentury;
+}
+
+bool StandardFixApplies(uint8_t year, uint8_t century) {
+  return century == kStandardFixCentury && BcdDigitsValue(year) <= kLastStandardFixYear;
 }
 
 }  // namespace
@@ -62,13 +74,20 @@ void BiosTimeServices::PowerOn() {
 }
 
 void BiosTimeServices::SelfTest() {
-  if (century_ == CenturyMode::kRam37h) WriteConfigChecksum();
+  // A configuration CRC that does not match is reported, never rewritten:
+  // the setup writes it when it saves the configuration.
+  postError_ = century_ == CenturyMode::kRam37h && !ConfigCrcMatches() ? kPostErrorConfigCrc : 0;
   if (post_ == PostRule::kNone) return;
   uint8_t regB = 0;
   if (!ClockRuns(regB)) return;  // a clock that does not run is left to the setup program
   switch (post_) {
     case PostRule::kRepairCentury:
       if (CenturyNeedsRepair(ReadCmos(rtc::kYear), ReadCmos(centuryByte_))) {
+        WriteCmos(centuryByte_, kRepairedCentury);
+      }
+      return;
+    case PostRule::kStandardFix:
+      if (StandardFixApplies(ReadCmos(rtc::kYear), ReadCmos(centuryByte_))) {
         WriteCmos(centuryByte_, kRepairedCentury);
       }
       return;
@@ -86,24 +105,33 @@ void BiosTimeServices::RaiseToSmallestValues(uint8_t regB) {
   bool setOn = false;
   for (const SmallestValue& smallest : kSmallestValues) {
     const uint8_t field = smallest.field == kCenturyField ? centuryByte_ : smallest.field;
-    if (BcdDigitsValue(ReadCmos(field)) >= BcdDigitsValue(smallest.value)) continue;
+    const int value = BcdDigitsValue(ReadCmos(field));
+    const bool below = value < BcdDigitsValue(smallest.value);
+    if (!below && value <= BcdDigitsValue(smallest.largest)) continue;
     if (!setOn) WriteCmos(rtc::kRegB, regB | rtc::kRegBSet);
     setOn = true;
-    WriteCmos(field, smallest.value);
+    WriteCmos(field, below ? smallest.value : smallest.largest);
   }
   if (setOn) WriteCmos(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
 }
 
-// The line that keeps its century at 37h checks its configuration at every
-// power-on; the checksum written here is what a program reading 32h as the
-// century finds.
-void BiosTimeServices::WriteConfigChecksum() {
-  unsigned sum = 0;
-  for (unsigned index = rtc::kConfigFirst; index <= rtc::kConfigLast; ++index) {
-    sum += ReadCmos(static_cast<uint8_t>(index));
-  }
-  WriteCmos(rtc::kConfigChecksumHigh, static_cast<uint8_t>((sum >> 8) & 0xFF));
-  WriteCmos(rtc::kConfigChecksumLow, static_cast<uint8_t>(sum & 0xFF));
+uint16_t BiosTimeServices::ConfigCrc() {
+  return kronvel::ConfigCrc([this](uint8_t index) { return ReadCmos(index); });
+}
+
+bool BiosTimeServices::ConfigCrcMatches() {
+  const uint16_t stored = static_cast<uint16_t>((ReadCmos(rtc::kConfigChecksumHigh) << 8) |
+                                                ReadCmos(rtc::kConfigChecksumLow));
+  return stored == ConfigCrc();
+}
+
+// The line that keeps its century at 37h: what its setup does when it saves
+// the configuration. The CRC is what a program reading 32h as the century finds.
+void BiosTimeServices::SaveConfiguration() {
+  if (century_ != CenturyMode::kRam37h) return;
+  const uint16_t crc = ConfigCrc();
+  WriteCmos(rtc::kConfigChecksumHigh, static_cast<uint8_t>(crc >> 8));
+  WriteCmos(rtc::kConfigChecksumLow, static_cast<uint8_t>(crc & 0xFF));
 }
 
 void BiosTimeServices::ReadTickCount(Regs& regs) {
@@ -112,10 +140,14 @@ void BiosTimeServices::ReadTickCount(Regs& regs) {
   const int64_t midnights = ticks_.TakeMidnights(tick);
   regs.cx = static_cast<uint16_t>(count >> 16);
   regs.dx = static_cast<uint16_t>(count & 0xFFFF);
+  regs.setAl(MidnightByte(midnights));
+}
+
+uint8_t BiosTimeServices::MidnightByte(int64_t midnights) const {
   // Early BIOSes keep a flag; later ones count, and a byte counts no further than FFh.
   const int64_t report = report_ == MidnightReport::kFlag ? std::min<int64_t>(midnights, 1)
                                                           : std::min<int64_t>(midnights, 0xFF);
-  regs.setAl(static_cast<uint8_t>(report));
+  return static_cast<uint8_t>(report);
 }
 
 void BiosTimeServices::SetTickCount(Regs& regs) {
@@ -184,11 +216,20 @@ void BiosTimeServices::ReadRtcDate(Regs& regs) {
   regs.setCl(ReadCmos(rtc::kYear));
   regs.setCh(ReadCmos(centuryByte_));
   // The later repairing BIOSes repair here too, for a machine that ran through
-  // the rollover: the "extended" ones keep the repair, the "standard fix" only
-  // returns it.
-  if (dateRead_ != BiosDateRead::kAsStored && CenturyNeedsRepair(regs.cl(), regs.ch())) {
-    if (dateRead_ == BiosDateRead::kRepairCentury) WriteCmos(centuryByte_, kRepairedCentury);
-    regs.setCh(kRepairedCentury);
+  // the rollover: the "extended" ones keep the repair, the standard fix and
+  // those that "simply misreport" only return it.
+  switch (dateRead_) {
+    case BiosDateRead::kAsStored:
+      return;
+    case BiosDateRead::kRepairCentury:
+    case BiosDateRead::kReturnRepaired:
+      if (!CenturyNeedsRepair(regs.cl(), regs.ch())) return;
+      if (dateRead_ == BiosDateRead::kRepairCentury) WriteCmos(centuryByte_, kRepairedCentury);
+      regs.setCh(kRepairedCentury);
+      return;
+    case BiosDateRead::kStandardFix:
+      if (StandardFixApplies(regs.cl(), regs.ch())) regs.setCh(kRepairedCentury);
+      return;
   }
 }
 

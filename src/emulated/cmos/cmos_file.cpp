@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "emulated/cmos/helper_file_name.h"
 #include "emulated/machine_config.h"
 
 namespace kronvel {
@@ -17,8 +18,8 @@ namespace {
 
 constexpr const char* kProgram = "kronvel2: ";
 constexpr const char* kLockSuffix = ".lock";
-constexpr const char* kTemporarySuffix = ".tmp";
-constexpr const char* kTemporaryUnique = "XXXXXX";  // mkostemp's pattern
+constexpr std::string_view kTemporaryUnique = "XXXXXX";  // mkostemp's pattern
+constexpr std::string_view kTemporaryTail = ".tmp.XXXXXX";
 constexpr const char* kBadSuffix = ".bad";
 // Beyond this many numbered copies something else is wrong; stop looking.
 constexpr int kMostBadCopies = 1000;
@@ -73,16 +74,23 @@ bool Replaceable(const std::string& path) {
   return S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode);
 }
 
+// The pattern of a save's temporary file: PATH.tmp.XXXXXX, or a shorter name
+// of its own where that would be too long for the folder.
+std::string TemporaryPattern(const std::string& path) {
+  return HelperFilePath(path, kTemporaryTail);
+}
+
 // The temporary files of saves cut short (kill -9), from the name's own
 // pattern only; a link among them is left alone, never followed.
-void RemoveLeftTemporaries(const std::string& path, std::string_view unique) {
-  const std::filesystem::path name{path};
-  const std::string prefix = name.filename().string() + kTemporarySuffix + ".";
+void RemoveLeftTemporaries(const std::string& path) {
+  const std::string pattern = FileNameOf(TemporaryPattern(path));
+  const std::string_view prefix =
+      std::string_view{pattern}.substr(0, pattern.size() - kTemporaryUnique.size());
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator{Folder(path), error}) {
     const std::string left = entry.path().filename().string();
-    if (left.size() == prefix.size() + unique.size() && left.starts_with(prefix) &&
-        entry.is_regular_file(error) && !entry.is_symlink(error)) {
+    if (left.size() == pattern.size() && left.starts_with(prefix) && entry.is_regular_file(error) &&
+        !entry.is_symlink(error)) {
       ::unlink(entry.path().c_str());
     }
   }
@@ -141,7 +149,7 @@ std::variant<std::unique_ptr<CmosFile>, CmosFile::Refused> CmosFile::Open(const 
   }
   std::error_code ignored;  // a folder that cannot be made shows at the first save
   std::filesystem::create_directories(Folder(path), ignored);
-  const std::string lockPath = path + kLockSuffix;
+  const std::string lockPath = HelperFilePath(path, kLockSuffix);
   constexpr int kLockFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | kLockFlags, kFileMode);
   if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | kLockFlags);
@@ -150,11 +158,12 @@ std::variant<std::unique_ptr<CmosFile>, CmosFile::Refused> CmosFile::Open(const 
     ::close(fd);
     fd = -1;
     if (held) {
-      return Refused{std::string{kProgram} + "the CMOS file " + path +
-                     " is in use by another kronvel2; " + CmosSettingHint()};
+      return Refused{.message = std::string{kProgram} + "the CMOS file " + path +
+                                " is in use by another kronvel2; " + CmosSettingHint(),
+                     .inUse = true};
     }
   }
-  if (fd >= 0) RemoveLeftTemporaries(path, kTemporaryUnique);  // held: no save of ours runs
+  if (fd >= 0) RemoveLeftTemporaries(path);  // held: no save of ours runs
   return std::unique_ptr<CmosFile>(new CmosFile(path, fd, log));
 }
 
@@ -209,8 +218,9 @@ std::optional<CmosRecord> CmosFile::Load() {
 
 std::string CmosFile::MoveAside() {
   for (int n = 0; n < kMostBadCopies; ++n) {
-    std::string target = path_ + kBadSuffix;
-    if (n > 0) (target += '.') += std::to_string(n);
+    std::string tail = kBadSuffix;
+    if (n > 0) (tail += '.') += std::to_string(n);
+    const std::string target = HelperFilePath(path_, tail);
     // A hard link never replaces an existing name, so no earlier copy is lost.
     if (::link(path_.c_str(), target.c_str()) == 0) {
       if (::unlink(path_.c_str()) != 0) return {};
@@ -234,7 +244,7 @@ bool CmosFile::Save(const CmosRecord& record) {
   if (!mayReplace_) return false;
   // A new file of a name no one chose: never an existing one, nor one reached
   // through a link planted or left over.
-  std::string temporary = path_ + kTemporarySuffix + "." + kTemporaryUnique;
+  std::string temporary = TemporaryPattern(path_);
   const std::string folder = Folder(path_);
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
@@ -243,8 +253,8 @@ bool CmosFile::Save(const CmosRecord& record) {
   bool renamed = false;
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    temporary = path_ + kTemporarySuffix;  // for the report: no file was made
-    failedStep = "create " + temporary + ".*";
+    // For the report: no file was made.
+    failedStep = "create " + temporary.substr(0, temporary.size() - kTemporaryUnique.size()) + "*";
   } else {
     const bool written = WriteAll(fd, EncodeCmosRecord(record)) && ::fsync(fd) == 0;
     const int error = errno;

@@ -17,9 +17,11 @@ class CmosFile {
  public:
   struct Refused {
     std::string message;  // one line naming the file and the setting
+    bool inUse = false;   // another program holds the file
   };
 
-  // Takes the file for this program by a lock beside it (PATH.lock), which the
+  // Takes the file for this program by a lock beside it (PATH.lock; beside a
+  // name too long for that, a shorter name of its own), which the
   // system lets go of however the program ends. Refused when another program
   // holds it. A folder where no lock can be made (read-only) is not refused:
   // the file is then only read.

@@ -136,6 +136,16 @@ uint8_t RtcChip::Peek(uint8_t index, nanoseconds now) const {
   return probe.Register(index & rtc::kIndexMask, now);
 }
 
+RtcChip::Bytes RtcChip::Snapshot(nanoseconds now) const {
+  RtcChip probe = *this;
+  probe.Sync(now);
+  Bytes bytes{};
+  for (size_t index = 0; index < bytes.size(); ++index) {
+    bytes[index] = probe.Register(static_cast<uint8_t>(index), now);
+  }
+  return bytes;
+}
+
 void RtcChip::SetOscillatorStopped(nanoseconds now, bool stopped) {
   Sync(now);
   const bool ran = ChainRuns();

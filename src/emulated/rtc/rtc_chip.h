@@ -56,6 +56,10 @@ class RtcChip {
   bool nmiMasked() const { return nmiMasked_; }
   // What a read of `index` would give now, with no effect on the chip.
   uint8_t Peek(uint8_t index, std::chrono::nanoseconds now) const;
+  // What a read of each byte would give now, with no effect on the chip: no
+  // index selected, no flag of register C cleared.
+  using Bytes = std::array<uint8_t, rtc::kCmosSize>;
+  Bytes Snapshot(std::chrono::nanoseconds now) const;
 
   // Faults. A stuck flag keeps UIP reading 1 while the clock counts on. A
   // stopped oscillator counts no more and clears VRT (a dead battery).

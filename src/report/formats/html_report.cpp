@@ -23,10 +23,20 @@ td.pass { background: #c8e6c9; }
 td.fail { background: #ffcdd2; }
 td.not-checked { background: #fff3c4; color: #555; }
 td.not-applicable { color: #888; }
-table.grid th, table.grid td { white-space: nowrap; padding: 0.1em 0.5em; }
-table.grid td { text-align: center; min-width: 6em; }
+div.grid-box { overflow: auto; max-height: 85vh; margin-bottom: 1.5em; border: 1px solid #bbb; }
+table.grid { border-collapse: separate; border-spacing: 0; margin: 0; font-size: 90%; }
+table.grid th, table.grid td { border: none; border-right: 1px solid #bbb;
+  border-bottom: 1px solid #bbb; padding: 0.1em 0.4em; }
+table.grid td { text-align: center; min-width: 4em; }
 table.grid td.none { background: #fff; }
-table.grid th.options { font-weight: normal; font-size: 90%; }
+table.grid thead th { position: sticky; top: 0; z-index: 2; background: #e8e8e8; }
+table.grid tbody th { position: sticky; left: 0; z-index: 1; background: #f4f4f4; white-space: nowrap; }
+table.grid th.test { box-sizing: border-box; width: 7.5em; min-width: 7.5em; max-width: 7.5em;
+  white-space: normal; }
+table.grid th.options { left: 7.5em; font-weight: normal; width: 10.5em; min-width: 10.5em; }
+table.grid thead th.test { left: 0; z-index: 3; max-width: none; }
+table.grid tr.group th { position: static; text-align: left; background: #d6d6d6; }
+table.grid tr.group th span { position: sticky; left: 0.4em; }
 p.legend span { padding: 0.1em 0.6em; margin-right: 0.5em; border: 1px solid #bbb; }
 p.legend span.pass { background: #c8e6c9; }
 p.legend span.fail { background: #ffcdd2; }
@@ -95,7 +105,7 @@ QString CellText(const ReportRow& row) {
     if (Unjudged(row[check])) unjudged << Q(CheckTitle(check));
   }
   if (!failed.isEmpty()) return failed.join(u' ');
-  if (!unjudged.isEmpty()) return unjudged.join(u' ') + " not checked";
+  if (!unjudged.isEmpty()) return unjudged.join(u' ') + " " + kNotCheckedWord;
   return QStringLiteral("pass");
 }
 
@@ -158,12 +168,17 @@ std::vector<GridLine> GridLines(const Report& report, bool failuresOnly) {
 
 void Grid(QXmlStreamWriter& xml, const Report& report, bool failuresOnly) {
   const std::vector<GridLine> lines = GridLines(report, failuresOnly);
+  // Wider than the window, the grid scrolls in its own box, the profiles'
+  // names and the tests' kept in view.
+  xml.writeStartElement("div");
+  xml.writeAttribute("class", "grid-box");
   xml.writeStartElement("table");
   xml.writeAttribute("class", "grid");
   xml.writeStartElement("thead");
   xml.writeStartElement("tr");
   QXmlStreamAttributes test;
   test.append("colspan", "2");
+  test.append("class", "test");
   Element(xml, "th", "test", test);
   for (const ProfileReport& profile : report.profiles) {
     QXmlStreamAttributes attributes;
@@ -179,9 +194,10 @@ void Grid(QXmlStreamWriter& xml, const Report& report, bool failuresOnly) {
     if (!before || before->kind != here.kind) {
       xml.writeStartElement("tr");
       xml.writeAttribute("class", "group");
-      QXmlStreamAttributes span;
-      span.append("colspan", QString::number(report.profiles.size() + 2));
-      Element(xml, "th", Q(TestKindTitle(here.kind)), span);
+      xml.writeStartElement("th");
+      xml.writeAttribute("colspan", QString::number(report.profiles.size() + 2));
+      Element(xml, "span", Q(TestKindTitle(here.kind)));
+      xml.writeEndElement();
       xml.writeEndElement();
     }
     xml.writeStartElement("tr");
@@ -199,6 +215,7 @@ void Grid(QXmlStreamWriter& xml, const Report& report, bool failuresOnly) {
         }
         QXmlStreamAttributes rows;
         rows.append("rowspan", QString::number(span));
+        rows.append("class", "test");
         Element(xml, "th", Q(here.test), rows);
       }
       QXmlStreamAttributes options;
@@ -233,6 +250,7 @@ void Grid(QXmlStreamWriter& xml, const Report& report, bool failuresOnly) {
   }
   xml.writeEndElement();  // tbody
   xml.writeEndElement();  // table
+  xml.writeEndElement();  // div
 }
 
 // Rows counted as rows, and each check's passes, fails and checks not made.
@@ -259,7 +277,8 @@ void Summary(QXmlStreamWriter& xml, const Report& report) {
       attributes.append("class", tally.fail > 0 ? "fail" : "pass");
       QString text =
           QString::number(tally.pass) + " pass, " + QString::number(tally.fail) + " fail";
-      if (tally.notChecked > 0) text += ", " + QString::number(tally.notChecked) + " not checked";
+      if (tally.notChecked > 0)
+        text += ", " + QString::number(tally.notChecked) + " " + kNotCheckedWord;
       Element(xml, "td", text, attributes);
     }
     xml.writeEndElement();
@@ -333,7 +352,9 @@ void Verdicts(QXmlStreamWriter& xml, const Report& report) {
       xml.writeAttribute("class", it->survives ? "pass" : "fail");
       Element(xml, "strong", it->survives ? "survives" : "fails");
       QString why = Q(it->failure);
-      if (!it->fix.empty()) why += (why.isEmpty() ? "" : "; ") + Q(it->fix);
+      if (const std::string fix = FixText(*it); !fix.empty()) {
+        why += (why.isEmpty() ? "" : "; ") + Q(fix);
+      }
       if (!why.isEmpty()) Why(xml, why);
       xml.writeEndElement();
     }
@@ -364,7 +385,7 @@ void CheckCell(QXmlStreamWriter& xml, const CheckResult& result) {
     QXmlStreamAttributes value;
     value.append("class", "value");
     const QString verdict =
-        result.verdict == Verdict::kNotChecked ? "not checked" : Q(VerdictKey(result.verdict));
+        result.verdict == Verdict::kNotChecked ? kNotCheckedWord : Q(VerdictKey(result.verdict));
     Element(xml, "span", verdict + (result.shown.empty() ? "" : " " + Q(result.shown)), value);
   }
   if (!result.reason.empty() && result.verdict != Verdict::kPass) {
@@ -487,10 +508,10 @@ std::string HtmlReport(const Report& report, const ReportSettings& settings) {
 
   xml.writeStartElement("body");
   Element(xml, "h1", "Kronvel rollover report");
-  char intro[240];
+  char intro[200];
   std::snprintf(intro, sizeof intro,
                 "%zu machine profile%s, each powered on at %s on virtual time: %d of %d rows "
-                "failed%s. Hover over a cell for its details, or follow it to its row below.",
+                "failed%s.",
                 report.profiles.size(), report.profiles.size() == 1 ? "" : "s",
                 DateTimeText(report.machineStart).c_str(), failed, rows,
                 settings.failuresOnly ? "; only the failing rows are shown" : "");
@@ -498,36 +519,40 @@ std::string HtmlReport(const Report& report, const ReportSettings& settings) {
   const QString introText =
       report.machine.empty()
           ? QString::fromUtf8(intro)
-          : QStringLiteral(
-                "This computer, %1, from %2 on real time%6: %3 of %4 rows failed%5. "
-                "Hover over a cell for its details, or follow it to its row below.")
+          : QStringLiteral("This computer, %1, from %2 on real time%6: %3 of %4 rows failed%5.")
                 .arg(Q(report.machine), Q(DateTimeText(report.machineStart)))
                 .arg(failed)
                 .arg(rows)
                 .arg(settings.failuresOnly ? "; only the failing rows are shown" : "")
                 .arg(Q(RtcScaleWords(report)));
+  // The grid's cells are below it, but for the verdicts alone.
+  const QString hint = settings.summaryOnly
+                           ? QString()
+                           : " Hover over a cell for its details, or follow it to its row below.";
   xml.writeStartElement("p");
-  TextWithDates(xml, introText);
+  TextWithDates(xml, introText + hint);
   xml.writeEndElement();
   Element(xml, "h2", "Verdicts");
   Verdicts(xml, report);
-  Element(xml, "h2", "The tests by profile");
-  xml.writeStartElement("p");
-  xml.writeAttribute("class", "legend");
-  for (const auto& [verdict, meaning] :
-       {std::pair{"pass", "every clock right"}, std::pair{"fail", "the clocks named are wrong"},
-        std::pair{"not-checked", "the clocks named not checked: shown, not judged"}}) {
-    QXmlStreamAttributes swatch;
-    swatch.append("class", verdict);
-    Element(xml, "span", meaning, swatch);
-  }
-  xml.writeEndElement();
-  Grid(xml, report, settings.failuresOnly);
-  Element(xml, "h2", "Rows and checks");
-  Summary(xml, report);
-  Failures(xml, report);
-  for (const ProfileReport& profile : report.profiles) {
-    ProfileDetails(xml, profile, settings.failuresOnly);
+  if (!settings.summaryOnly) {
+    Element(xml, "h2", "The tests by profile");
+    xml.writeStartElement("p");
+    xml.writeAttribute("class", "legend");
+    for (const auto& [verdict, meaning] :
+         {std::pair{"pass", "every clock right"}, std::pair{"fail", "the clocks named are wrong"},
+          std::pair{"not-checked", "the clocks named not checked: shown, not judged"}}) {
+      QXmlStreamAttributes swatch;
+      swatch.append("class", verdict);
+      Element(xml, "span", meaning, swatch);
+    }
+    xml.writeEndElement();
+    Grid(xml, report, settings.failuresOnly);
+    Element(xml, "h2", "Rows and checks");
+    Summary(xml, report);
+    Failures(xml, report);
+    for (const ProfileReport& profile : report.profiles) {
+      ProfileDetails(xml, profile, settings.failuresOnly);
+    }
   }
   xml.writeEndElement();  // body
   xml.writeEndElement();  // html

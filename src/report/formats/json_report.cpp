@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "report/formats/report_formats.h"
 #include "report/verdicts/profile_verdict.h"
@@ -11,6 +14,76 @@ namespace kronvel::report {
 namespace {
 
 constexpr int kFormatVersion = 2;
+
+// The order a reader meets the fields in, in every object: what a thing is
+// before what was found, each profile's verdicts before its rows, the rows
+// last. Fields not named here follow in the order of their names.
+constexpr std::string_view kFieldOrder[] = {
+    "format",      "formatVersion", "program",       "name",
+    "version",     "settings",      "machine",       "failuresOnly",
+    "summaryOnly", "strict",        "machineStart",  "id",
+    "key",         "title",         "description",   "traits",
+    "kind",        "test",          "changeDosDate", "year2000Correction",
+    "notRun",      "survives",      "text",          "failure",
+    "fix",         "failed",        "verdict",       "shown",
+    "expected",    "shownAt",       "expectedAt",    "reason",
+    "reasonCode",  "clocks",        "year",          "month",
+    "day",         "hour",          "minute",        "second",
+    "hundredths",  "dos",           "rtc",           "bios",
+    "restore",     "pass",          "fail",          "notChecked",
+    "verdicts",    "checks",        "failedRows",    "notRunRows",
+    "rowCount",    "summary",       "rows",          "profiles",
+};
+
+std::size_t Rank(const QString& key) {
+  const std::string name = key.toStdString();
+  return static_cast<std::size_t>(std::ranges::find(kFieldOrder, name) - std::begin(kFieldOrder));
+}
+
+void Indent(std::string& out, int depth) {
+  out.append(static_cast<std::size_t>(depth) * 4, ' ');
+}
+
+// A value as JSON text, objects' fields in kFieldOrder, indented as Qt does.
+void Write(std::string& out, const QJsonValue& value, int depth) {
+  if (value.isObject()) {
+    const QJsonObject object = value.toObject();
+    if (object.isEmpty()) {
+      out += "{}";
+      return;
+    }
+    QStringList keys = object.keys();
+    std::ranges::stable_sort(keys, {}, Rank);
+    out += "{\n";
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+      Indent(out, depth + 1);
+      Write(out, QJsonValue(keys[i]), depth + 1);
+      out += ": ";
+      Write(out, object[keys[i]], depth + 1);
+      out += i + 1 < keys.size() ? ",\n" : "\n";
+    }
+    Indent(out, depth);
+    out += '}';
+  } else if (value.isArray()) {
+    const QJsonArray array = value.toArray();
+    if (array.isEmpty()) {
+      out += "[]";
+      return;
+    }
+    out += "[\n";
+    for (qsizetype i = 0; i < array.size(); ++i) {
+      Indent(out, depth + 1);
+      Write(out, array[i], depth + 1);
+      out += i + 1 < array.size() ? ",\n" : "\n";
+    }
+    Indent(out, depth);
+    out += ']';
+  } else {
+    // A number, a string or a constant, as Qt writes it: "[value]" without its brackets.
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    out.append(text.constData() + 1, static_cast<std::size_t>(text.size()) - 2);
+  }
+}
 
 QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -81,7 +154,7 @@ QJsonObject Json(const TopicVerdict& verdict) {
                      {"text", Q(VerdictText(verdict))}};
   if (!verdict.notRun.empty()) object["notRun"] = Q(verdict.notRun);
   if (!verdict.failure.empty()) object["failure"] = Q(verdict.failure);
-  if (!verdict.fix.empty()) object["fix"] = Q(verdict.fix);
+  if (const std::string fix = FixText(verdict); !fix.empty()) object["fix"] = Q(fix);
   return object;
 }
 
@@ -94,7 +167,8 @@ QJsonObject Json(const ProfileReport& profile, const ReportSettings& settings) {
   int failed = 0;
   for (const ReportRow& row : profile.rows) {
     failed += row.Failed();
-    if (!settings.failuresOnly || row.Failed()) rows.append(Json(profile, row));
+    if (settings.summaryOnly || (settings.failuresOnly && !row.Failed())) continue;
+    rows.append(Json(profile, row));
   }
   return {{"name", Q(profile.profile.name)},
           {"description", Q(profile.profile.description)},
@@ -129,6 +203,7 @@ std::string JsonReport(const Report& report, const ReportSettings& settings) {
   const QJsonObject run{{"machine", Q(settings.machine)},
                         {"profiles", Strings(settings.profiles)},
                         {"failuresOnly", settings.failuresOnly},
+                        {"summaryOnly", settings.summaryOnly},
                         {"strict", settings.strict}};
   QJsonObject document{{"format", "kronvel-report"},
                        {"formatVersion", kFormatVersion},
@@ -146,7 +221,9 @@ std::string JsonReport(const Report& report, const ReportSettings& settings) {
     document["rtcScale"] = Q(report.rtcScale);
     document["rtcScaleFrom"] = Q(report.rtcScaleFrom);
   }
-  return QJsonDocument(document).toJson(QJsonDocument::Indented).toStdString();
+  std::string text;
+  Write(text, document, 0);
+  return text + "\n";
 }
 
 }  // namespace kronvel::report

@@ -16,18 +16,24 @@ struct ReportSettings {
   std::vector<std::string> profiles;  // as asked for; empty: every profile
   bool failuresOnly = false;          // only the rows with a failed check
   bool strict = false;
+  bool summaryOnly = false;  // the heading and the verdicts alone
 };
 
 // "; its RTC keeps UTC (/etc/adjtime says UTC)" for the computer itself, where
 // its RTC's scale is known; empty for the emulated PC.
 std::string RtcScaleWords(const Report& report);
+// What every format calls a check that was not made: shown, not judged.
+inline constexpr const char* kNotCheckedWord = "not checked";
 
 // The verdicts per profile in words, an aligned table with one line per
 // profile and test and the reasons of a failing row on lines of their own,
 // then the passes and fails per profile and per check. No line is longer than
-// kTextWidth.
+// `width` where words allow: text is broken between words, and where the
+// table's lines do not fit it leaves out the values shown (the reasons under
+// a failing row still say them), then names each profile above its rows.
 inline constexpr std::size_t kTextWidth = 160;
-std::string TextReport(const Report& report, const ReportSettings& settings = {});
+std::string TextReport(const Report& report, const ReportSettings& settings = {},
+                       std::size_t width = kTextWidth);
 
 // One JSON document: the run's settings, the profiles with their traits and
 // verdicts, every row and every verdict, and the counts

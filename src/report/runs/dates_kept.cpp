@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The date kept over a power cycle.
 #include <chrono>
+#include <iterator>
 
 #include "clock/clock_writers.h"
 #include "emulated/emulated_pc.h"
@@ -59,6 +60,10 @@ ReportRow RunOne(const ReportMachine& machine, const KeptDate& kept) {
 }
 
 }  // namespace
+
+int DatesKeptCount() {
+  return static_cast<int>(std::size(kDates));
+}
 
 std::vector<ReportRow> DatesKept(const ReportMachine& machine) {
   std::vector<ReportRow> rows;

@@ -30,6 +30,7 @@ std::vector<ReportRow> NotRunOnTheHost() {
       {DatesKept(model), "not run on the host: it switches the computer off"},
       {LeapDays(model), "not run on the host: it sets the date outside the window"},
       {Midnights(model), "not run on the host: it sets the date to wait for midnights"},
+      {DosPrograms(model), "not run on the host: its programs run on the emulated PC's CPU"},
   };
   std::vector<ReportRow> rows;
   for (const auto& [kind, reason] : kinds) {
@@ -98,13 +99,23 @@ ReportRow CenturyRow(WindowSession& session, const HostReportMachine& machine,
 
 }  // namespace
 
-Report RunHostReport(const HostReportMachine& machine) {
+Report RunHostReport(const HostReportMachine& machine, RunProgress* progress) {
   // Refused before anything is written: a test whose true date could not be
   // put back would leave the clocks on the test's.
   if (machine.testRefusal) {
     if (const auto refusal = machine.testRefusal()) {
       throw std::runtime_error("no test is run: " + *refusal);
     }
+  }
+  std::vector<ReportRow> notRun = NotRunOnTheHost();
+  if (progress) {
+    const int rows = PowerOnRolloversRun(machine.systemClockWritable) +
+                     static_cast<int>(std::size(kCenturyDates));
+    progress->Starting({.rows = rows,
+                        .notRun = PowerOnRolloverCount() +
+                                  static_cast<int>(std::size(kCenturyDates)) - rows +
+                                  static_cast<int>(notRun.size()),
+                        .realTime = rows * PowerOnRowTime()});
   }
   const auto owned = machine.virtualTime
                          ? std::make_unique<WindowSession>(machine.pc, *machine.virtualTime)
@@ -124,11 +135,13 @@ Report RunHostReport(const HostReportMachine& machine) {
   const Judge judge(TestKind::kPowerOn, AllReportMachines().front().traits);
 
   ProfileReport profile{.profile = machine.summary, .rows = {}};
-  profile.rows = PowerOnRollovers(session, real, judge, machine.systemClockWritable);
+  profile.rows = PowerOnRollovers(session, real, judge, machine.systemClockWritable, progress,
+                                  machine.summary.name);
   for (const CenturyDate& test : kCenturyDates) {
     profile.rows.push_back(CenturyRow(session, machine, real, judge, test));
+    if (progress) progress->RowDone(machine.summary.name, profile.rows.back());
   }
-  for (ReportRow& row : NotRunOnTheHost()) profile.rows.push_back(std::move(row));
+  for (ReportRow& row : notRun) profile.rows.push_back(std::move(row));
   return Report{.machineStart = ClockReading::Of(start),
                 .machine = machine.summary.description,
                 .rtcScale = machine.rtcScale,

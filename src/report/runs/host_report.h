@@ -9,6 +9,7 @@
 #include "pc/pc.h"
 #include "pc/time_source.h"
 #include "report/report_model.h"
+#include "report/runs/run_progress.h"
 
 namespace kronvel::report {
 
@@ -39,9 +40,11 @@ struct HostReportMachine {
 // clock is writable. The tests that switch a machine off, set a date outside
 // the window or wait for midnights are rows "not run". Then the RTC passes
 // 2099-12-31 and 2100-02-28 with the power on, set and read at its ports and
-// read through the driver, each restored. Needs a QApplication. Throws
-// std::runtime_error when the window system never paints the window, and,
-// before anything is written, when a test could not put the true date back.
-Report RunHostReport(const HostReportMachine& machine);
+// read through the driver, each restored. `progress` hears how many rows run
+// and about how long they take, then each as it finishes. Needs a
+// QApplication. Throws std::runtime_error when the window system never paints
+// the window, and, before anything is written, when a test could not put the
+// true date back.
+Report RunHostReport(const HostReportMachine& machine, RunProgress* progress = nullptr);
 
 }  // namespace kronvel::report

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Leap days set through DOS and the BIOS, and a 29 February that does not exist.
 #include <chrono>
+#include <iterator>
 
 #include "clock/clock_writers.h"
 #include "emulated/emulated_pc.h"
@@ -65,6 +66,10 @@ ReportRow RunOne(const ReportMachine& machine, const LeapDay& leap) {
 }
 
 }  // namespace
+
+int LeapDayCount() {
+  return static_cast<int>(std::size(kLeapDays));
+}
 
 std::vector<ReportRow> LeapDays(const ReportMachine& machine) {
   std::vector<ReportRow> rows;

@@ -116,6 +116,10 @@ std::vector<ReportRow> Midnights(const ReportMachine& machine) {
   return Midnights(session, machine);
 }
 
+int MidnightCount() {
+  return 4;  // two on the bare machine, two with the window
+}
+
 std::vector<ReportRow> Midnights(WindowSession& session, const ReportMachine& machine) {
   std::vector<ReportRow> rows{OnTheBareMachine(machine, false), OnTheBareMachine(machine, true)};
   for (ReportRow& row : WithTheWindow(session, machine)) rows.push_back(std::move(row));

@@ -79,6 +79,10 @@ ReportRow RunOne(const ReportMachine& machine, const PowerOff& test) {
 
 }  // namespace
 
+int PowerOffRolloverCount() {
+  return static_cast<int>(kPowerOffs.size());
+}
+
 std::vector<ReportRow> PowerOffRollovers(const ReportMachine& machine) {
   std::vector<ReportRow> rows;
   for (const PowerOff& test : kPowerOffs) rows.push_back(RunOne(machine, test));

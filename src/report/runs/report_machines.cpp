@@ -31,6 +31,8 @@ std::string_view Name(PostRule rule) {
       return "year-range";
     case PostRule::kCentury19:
       return "century-19";
+    case PostRule::kStandardFix:
+      return "standard-fix";
   }
   return {};
 }
@@ -43,6 +45,8 @@ std::string_view Name(BiosDateRead read) {
       return "repair";
     case BiosDateRead::kReturnRepaired:
       return "return";
+    case BiosDateRead::kStandardFix:
+      return "standard-fix";
   }
   return {};
 }
@@ -59,6 +63,8 @@ std::string_view Name(DosBootRule rule) {
       return "map";
     case DosBootRule::kRepair1900:
       return "repair-1900";
+    case DosBootRule::kHookCentury:
+      return "hook";
   }
   return {};
 }

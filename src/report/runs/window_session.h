@@ -68,6 +68,8 @@ class WindowSession {
   EmulatedPc& Machine() { return *emulated_; }
   // How far the RTC's scale is ahead of DOS's local time (UTC on most Linux PCs).
   std::chrono::seconds RtcAheadOfLocalTime() const { return pc_.rtcAheadOfLocalTime(); }
+  // The emulated machine, none on the caller's machine.
+  EmulatedPc* Emulated() { return emulated_.get(); }
   TForm1& Window() { return *form_; }
 
  private:

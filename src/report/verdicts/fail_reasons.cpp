@@ -89,8 +89,11 @@ std::string ChangedBytes(const RtcDateBytes& before, const RtcDateBytes& after) 
 }
 
 std::string_view CenturyHome(CenturyMode mode) {
-  return mode == CenturyMode::kCounter ? "its century counter is at 48h"
-                                       : "its century is at 37h, 32h-33h a checksum";
+  return mode == CenturyMode::kCounter
+             ? "32h is plain RAM the BIOS does not use, not a century: this machine counts its "
+               "century at 48h"
+             : "32h holds the configuration CRC, not a century: this machine keeps its century "
+               "at 37h";
 }
 
 Why RtcWhy(const FailFacts& f) {
@@ -100,9 +103,7 @@ Why RtcWhy(const FailFacts& f) {
   if (f.check == Check::kRtc && CenturyByteOf(f.century) != rtc::kCentury &&
       f.shown.year % 100 == f.truth.year % 100 && f.shown.month == f.truth.month &&
       f.shown.day == f.truth.day) {
-    return {"the century read at 32h is " + Two(f.shown.year / 100) +
-                ", no century on this machine (" + std::string(CenturyHome(f.century)) + ")",
-            "century-byte-elsewhere"};
+    return {std::string(CenturyHome(f.century)), "century-byte-elsewhere"};
   }
   if (r && r->writtenThroughDos && r->written && boot &&
       BytesDate(boot->beforeSelfTest) != DateText(*r->written)) {
@@ -124,7 +125,9 @@ Why RtcWhy(const FailFacts& f) {
                 Two(f.shown.year % 100) + ", the RTC holding the century " + Two(f.rtc->year / 100),
             "bios-returned-century"};
   }
-  if (f.shown.month == 2 && f.shown.day == 29 && !IsLeap(f.shown.year) &&
+  // The true year is no leap year; the year the clock shows may carry a
+  // century that is no century at all (32h on a machine that keeps none).
+  if (f.shown.month == 2 && f.shown.day == 29 && !IsLeap(f.truth.year) &&
       f.shown.year % 100 == f.truth.year % 100) {
     return {"the chip took the year " + Two(f.shown.year % 100) +
                 " as leap, as it takes every year divisible by 4",
