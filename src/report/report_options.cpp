@@ -257,7 +257,7 @@ std::string HelpText() {
           "The RTC is taken in the scale /etc/adjtime names (UTC without it; rtc-scale=utc\n"
           "or rtc-scale=local in KRONVEL_MACHINE overrides it), and the true time goes back\n"
           "onto it in that scale.\n"
-          "It takes about 12 minutes on real time (6 with a read-only system clock) and\n"
+          "It takes about 12 minutes on real time (7 with a read-only system clock) and\n"
           "shows each row as it finishes on standard error.\n"
           "Exit status: 0 when the report is written, whatever its verdicts; 1 with\n"
           "--strict when a check failed; 2 for a bad option or profile, or a computer the\n"

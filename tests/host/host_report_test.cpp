@@ -160,6 +160,8 @@ Report ReadOnlyClockHostReport() {
                            "not-run-on-host"));
   return {.machineStart = ClockReading::Of(LocalInstant{*machine.config.start}),
           .machine = "ACME Model 5",
+          .rtcScale = "utc",
+          .rtcScaleFrom = "/etc/adjtime says UTC",
           .profiles = {{.profile = {.name = "host", .description = "ACME Model 5", .traits = {}},
                         .rows = std::move(rows)}}};
 }
@@ -276,7 +278,7 @@ TEST(HostReportRun, RunsEveryRowOnAFakeComputerAndRestoresEachInTheRtcsScale) {
     EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kPass)
         << row.test << ": " << row[Check::kRestore].reason;
   }
-  EXPECT_EQ(ran, 28 + 2);
+  EXPECT_EQ(ran, PowerOnRolloverCount() + 2);
   EXPECT_EQ(retention, 4);
   const auto century = std::find_if(rows.begin(), rows.end(),
                                     [](const ReportRow& row) { return row.test == "2099->2100"; });
@@ -370,7 +372,11 @@ TEST(HostReportProgress, SaysTheRowsAndTheirTimeUpFrontThenEachRowRun) {
                                   .realTime = realTime,
                                   .localNow = [&devices] { return devices.localNow(); },
                                   .systemClockWritable = false,
-                                  .summary = {.name = "host", .description = "ACME", .traits = {}}};
+                                  .summary = {.name = "host", .description = "ACME", .traits = {}},
+                                  .rtcScale = "local",
+                                  .rtcScaleFrom = "rtc-scale=local",
+                                  .testRefusal = [&pc] { return pc.TestRefusal(); },
+                                  .putTrueTimeOnRtc = [&pc] { return pc.PutTrueTimeOnRtc(); }};
   HeardProgress heard;
   const Report report = RunHostReport(machine, &heard);
   ASSERT_EQ(report.profiles.size(), 1u);
@@ -404,7 +410,7 @@ TEST(HostReportProgress, SaysTheRowsAndTheirTimeUpFrontThenEachRowRun) {
   const std::string told = out.str();
   EXPECT_EQ(static_cast<int>(std::ranges::count(told, '\n')), plan.rows + 1);
   EXPECT_TRUE(told.starts_with("kronvel-report: " + std::to_string(plan.rows) +
-                               " rows to run on real time, about 6 minutes; " +
+                               " rows to run on real time, about 7 minutes; " +
                                std::to_string(plan.notRun) + " more not run here\n"))
       << told;
 }

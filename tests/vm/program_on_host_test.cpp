@@ -326,11 +326,15 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
     }
     ++powerOn;
     const std::string test = row["test"].toString().toStdString();
+    // The change of century is run once more with Read Bios off, named so.
+    constexpr std::string_view kReadBiosOff = " Read Bios off";
+    const std::string name =
+        test.ends_with(kReadBiosOff) ? test.substr(0, test.size() - kReadBiosOff.size()) : test;
     constexpr RolloverTest kPast2099[] = {{"2099->2100", {2099, 12, 31}},
                                           {"2100 Leap Year", {2100, 2, 28}}};
     const RolloverTest* rollover = nullptr;
     for (const RolloverTest& t : kRolloverTests) {
-      if (std::string{t.caption}.ends_with(test)) rollover = &t;
+      if (std::string{t.caption}.ends_with(name)) rollover = &t;
     }
     for (const RolloverTest& t : kPast2099) {
       if (t.caption == test) rollover = &t;
@@ -356,7 +360,9 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
         << test << ": " << rtc["shown"].toString().toStdString();
     EXPECT_EQ(rtc["verdict"].toString(), "pass") << test;
   }
-  EXPECT_EQ(powerOn, 28 + 2);
+  // Each of the seven tests with both options, the change of century with
+  // Read Bios off, and the two rows past 2099.
+  EXPECT_EQ(powerOn, 29 + 2);
   EXPECT_EQ(document["rtcScale"].toString().toStdString(),
             std::string{RtcScaleKey(ReadAdjtimeScale().scale)});
 }
