@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "pc/bcd_digits.h"
@@ -318,7 +319,10 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
       continue;
     }
     ++powerOn;
-    const std::string test = row["test"].toString().toStdString();
+    std::string test = row["test"].toString().toStdString();
+    // The change of century runs once more with Read Bios off; its clocks are checked alike.
+    constexpr std::string_view kReadBiosOff = " Read Bios off";
+    if (test.ends_with(kReadBiosOff)) test.resize(test.size() - kReadBiosOff.size());
     const RolloverTest* rollover = nullptr;
     for (const RolloverTest& t : kRolloverTests) {
       if (std::string{t.caption}.ends_with(test)) rollover = &t;
@@ -337,7 +341,7 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
     EXPECT_EQ(rtc["verdict"].toString(), "pass") << test;
     EXPECT_EQ(checks["restore"].toObject()["verdict"].toString(), "pass") << test;
   }
-  EXPECT_EQ(powerOn, 28);
+  EXPECT_EQ(powerOn, 29) << "each test with each option, and 1999->2000 with Read Bios off";
 }
 
 }  // namespace
