@@ -319,9 +319,13 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
     }
     ++powerOn;
     const std::string test = row["test"].toString().toStdString();
+    // The change of century is run once more with Read Bios off, named so.
+    constexpr std::string_view kReadBiosOff = " Read Bios off";
+    const std::string name =
+        test.ends_with(kReadBiosOff) ? test.substr(0, test.size() - kReadBiosOff.size()) : test;
     const RolloverTest* rollover = nullptr;
     for (const RolloverTest& t : kRolloverTests) {
-      if (std::string{t.caption}.ends_with(test)) rollover = &t;
+      if (std::string{t.caption}.ends_with(name)) rollover = &t;
     }
     ASSERT_NE(rollover, nullptr) << test;
     // QEMU's chip carries the century: the RTC shows the next day, 10 s past midnight.
@@ -337,7 +341,8 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
     EXPECT_EQ(rtc["verdict"].toString(), "pass") << test;
     EXPECT_EQ(checks["restore"].toObject()["verdict"].toString(), "pass") << test;
   }
-  EXPECT_EQ(powerOn, 28);
+  // Each of the seven tests with both options, and the change of century with Read Bios off.
+  EXPECT_EQ(powerOn, 29);
 }
 
 }  // namespace
