@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include "pc/bcd_digits.h"
@@ -319,13 +318,14 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
       continue;
     }
     ++powerOn;
-    std::string test = row["test"].toString().toStdString();
-    // The change of century runs once more with Read Bios off; its clocks are checked alike.
+    const std::string test = row["test"].toString().toStdString();
+    // The change of century is run once more with Read Bios off, named so.
     constexpr std::string_view kReadBiosOff = " Read Bios off";
-    if (test.ends_with(kReadBiosOff)) test.resize(test.size() - kReadBiosOff.size());
+    const std::string name =
+        test.ends_with(kReadBiosOff) ? test.substr(0, test.size() - kReadBiosOff.size()) : test;
     const RolloverTest* rollover = nullptr;
     for (const RolloverTest& t : kRolloverTests) {
-      if (std::string{t.caption}.ends_with(test)) rollover = &t;
+      if (std::string{t.caption}.ends_with(name)) rollover = &t;
     }
     ASSERT_NE(rollover, nullptr) << test;
     // QEMU's chip carries the century: the RTC shows the next day, 10 s past midnight.
@@ -341,7 +341,8 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
     EXPECT_EQ(rtc["verdict"].toString(), "pass") << test;
     EXPECT_EQ(checks["restore"].toObject()["verdict"].toString(), "pass") << test;
   }
-  EXPECT_EQ(powerOn, 29) << "each test with each option, and 1999->2000 with Read Bios off";
+  // Each of the seven tests with both options, and the change of century with Read Bios off.
+  EXPECT_EQ(powerOn, 29);
 }
 
 }  // namespace
