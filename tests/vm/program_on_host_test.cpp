@@ -466,9 +466,6 @@ uint8_t PortRegister(uint8_t index) {
   return value;
 }
 
-// kill -9 before each operation of a test and of its restore (the divider
-// held among them), then a start that repairs: the RTC running within a
-// second of the system clock in its scale, 32h as before, the record gone.
 // The system clock less CLOCK_BOOTTIME: what no setting of it keeps.
 nanoseconds SystemFromBoot() {
   timespec real{}, boot{};
@@ -477,6 +474,9 @@ nanoseconds SystemFromBoot() {
   return seconds{real.tv_sec - boot.tv_sec} + nanoseconds{real.tv_nsec - boot.tv_nsec};
 }
 
+// kill -9 before each operation of a test and of its restore (the divider
+// held among them), then a start that repairs: the RTC running within a
+// second of the system clock in its scale, 32h as before, the record gone.
 TEST(HostProgram, AStartAfterKillNineAtAnyPhaseRepairsTheClocks) {
   const uint8_t century = PortRegister(rtc::kCentury);
   const nanoseconds systemFromBoot = SystemFromBoot();
