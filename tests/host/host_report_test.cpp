@@ -243,28 +243,40 @@ TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadO
   }
 }
 
-// The whole host report on a fake computer whose RTC keeps UTC, in New York,
-// its rows short on virtual time: every row the window runs restored in the
-// RTC's scale, the two rows past 2099 run, the rows the host does not run
+// A fake computer whose RTC keeps UTC, in New York, opened as the report's
+// entry opens the computer itself, its rows short on virtual time.
+struct FakeHostReport {
+  explicit FakeHostReport(std::chrono::local_seconds start)
+      : owned(std::make_unique<testing::FakeHostDevices>(time, start, RtcScale::kUtc)),
+        devices(*owned),
+        pc(std::move(owned), true, RtcScale::kUtc) {}
+  HostReportMachine Machine() {
+    return {.pc = pc,
+            .realTime = time,
+            .localNow = [this] { return devices.localNow(); },
+            .systemClockWritable = true,
+            .summary = {.name = "host", .description = "Fake PC", .traits = {}},
+            .rtcScale = "utc",
+            .rtcScaleFrom = "rtc-scale=utc",
+            .testRefusal = [this] { return pc.TestRefusal(); },
+            .putTrueTimeOnRtc = [this] { return pc.PutTrueTimeOnRtc(); },
+            .virtualTime = &time};
+  }
+  VirtualTimeSource time;
+  std::unique_ptr<testing::FakeHostDevices> owned;
+  testing::FakeHostDevices& devices;
+  HostPc pc;
+};
+
+// The whole host report on the fake: every row the window runs restored in
+// the RTC's scale, the two rows past 2099 run, the rows the host does not run
 // (the four dates kept among them) present and said, the scale in the heading.
 TEST(HostReportRun, RunsEveryRowOnAFakeComputerAndRestoresEachInTheRtcsScale) {
   using namespace std::chrono;
-  VirtualTimeSource time;
-  const local_seconds start{local_days{year{2026} / 1 / 14} + hours{21} + minutes{30}};
-  auto owned = std::make_unique<testing::FakeHostDevices>(time, start, RtcScale::kUtc);
-  testing::FakeHostDevices& devices = *owned;
-  HostPc pc(std::move(owned), true, RtcScale::kUtc);
-  HostReportMachine machine{.pc = pc,
-                            .realTime = time,
-                            .localNow = [&devices] { return devices.localNow(); },
-                            .systemClockWritable = true,
-                            .summary = {.name = "host", .description = "Fake PC", .traits = {}},
-                            .rtcScale = "utc",
-                            .rtcScaleFrom = "rtc-scale=utc",
-                            .testRefusal = [&pc] { return pc.TestRefusal(); },
-                            .putTrueTimeOnRtc = [&pc] { return pc.PutTrueTimeOnRtc(); },
-                            .virtualTime = &time};
-  const Report report = RunHostReport(machine);
+  FakeHostReport host(local_days{year{2026} / 1 / 14} + hours{21} + minutes{30});
+  testing::FakeHostDevices& devices = host.devices;
+  HostPc& pc = host.pc;
+  const Report report = RunHostReport(host.Machine());
   ASSERT_EQ(report.profiles.size(), 1u);
   const auto& rows = report.profiles[0].rows;
   int ran = 0, retention = 0;
@@ -292,7 +304,7 @@ TEST(HostReportRun, RunsEveryRowOnAFakeComputerAndRestoresEachInTheRtcsScale) {
   const auto leap = std::find_if(rows.begin(), rows.end(),
                                  [](const ReportRow& row) { return row.test == "2100 Leap Year"; });
   ASSERT_NE(leap, rows.end());
-  EXPECT_EQ((*leap)[Check::kRtc].shown, "2000-02-29 00:00:10");  // 2100 taken as leap
+  EXPECT_EQ((*leap)[Check::kRtc].shown, "2100-02-29 00:00:10");  // 2100 taken as leap
   // The chip as it is after the report: UTC, the next day's date in New York's evening.
   const auto chip = devices.readRtc();
   ASSERT_TRUE(chip);
@@ -307,21 +319,9 @@ TEST(HostReportRun, RunsEveryRowOnAFakeComputerAndRestoresEachInTheRtcsScale) {
 // is written.
 TEST(HostReportRun, IsRefusedBeforeItWritesWhereTheTrueDateCouldNotBePutBack) {
   using namespace std::chrono;
-  VirtualTimeSource time;
-  const local_seconds start{local_days{year{2100} / 3 / 1} + hours{12}};
-  auto owned = std::make_unique<testing::FakeHostDevices>(time, start, RtcScale::kUtc);
-  testing::FakeHostDevices& devices = *owned;
-  HostPc pc(std::move(owned), true, RtcScale::kUtc);
-  HostReportMachine machine{.pc = pc,
-                            .realTime = time,
-                            .localNow = [&devices] { return devices.localNow(); },
-                            .systemClockWritable = true,
-                            .summary = {.name = "host", .description = "Fake PC", .traits = {}},
-                            .rtcScale = "utc",
-                            .rtcScaleFrom = {},
-                            .testRefusal = [&pc] { return pc.TestRefusal(); },
-                            .putTrueTimeOnRtc = [&pc] { return pc.PutTrueTimeOnRtc(); },
-                            .virtualTime = &time};
+  FakeHostReport host(local_days{year{2100} / 3 / 1} + hours{12});
+  testing::FakeHostDevices& devices = host.devices;
+  const HostReportMachine machine = host.Machine();
   try {
     RunHostReport(machine);
     ADD_FAILURE() << "the report ran";

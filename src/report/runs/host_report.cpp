@@ -137,6 +137,9 @@ Report RunHostReport(const HostReportMachine& machine, RunProgress* progress) {
   ProfileReport profile{.profile = machine.summary, .rows = {}};
   profile.rows = PowerOnRollovers(session, real, judge, machine.systemClockWritable, progress,
                                   machine.summary.name);
+  // The window only watches these rows: neither of its options acts on them.
+  session.SetChangeDosDate(false);
+  session.SetYear2000Correction(false);
   for (const CenturyDate& test : kCenturyDates) {
     profile.rows.push_back(CenturyRow(session, machine, real, judge, test));
     if (progress) progress->RowDone(machine.summary.name, profile.rows.back());
