@@ -343,13 +343,13 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
     const QJsonObject rtc = checks["rtc"].toObject();
     EXPECT_EQ(checks["restore"].toObject()["verdict"].toString(), "pass") << test;
     if (rollover->date.Year > 2004) {
-      // Past 2099 the answer is the machine's own: QEMU's chip counts its
-      // years from 2000 and comes back to 2000, 2100 taken as leap.
+      // Past 2099 the driver's reading is the machine's own: i440FX's kernel
+      // uses no century byte and reads 2000.
       std::cout << test << ": RTC " << rtc["shown"].toString().toStdString() << ", BIOS "
                 << checks["bios"].toObject()["shown"].toString().toStdString() << '\n';
-      continue;
     }
-    // QEMU's chip carries the century: the RTC shows the next day, 10 s past midnight.
+    // QEMU's chip carries the century, 2100 not leap: the RTC shows the next
+    // day, 10 s past midnight.
     const auto next = year_month_day{
         local_days{year{rollover->date.Year} / rollover->date.Month / rollover->date.Day} +
         days{1}};
