@@ -54,8 +54,8 @@ configure-run: setup-run
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Only what it runs: the two programs and the help file; `make test` builds the rest.
-RUN_TARGETS = kronvel2 kronvel-report kronvel_help_file
+# Only what it runs: the programs and the help file; `make test` builds the rest.
+RUN_TARGETS = kronvel2 kronvel-report kronvel-dos kronvel_help_file
 
 run: configure-run
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
@@ -124,7 +124,7 @@ package: setup-package
 	  dpkg-source -b $(PACKAGE_TREE) && \
 	  cd $(PACKAGE_TREE) && DEB_BUILD_OPTIONS="noddebs $$DEB_BUILD_OPTIONS" \
 	    dpkg-buildpackage -us -uc -b -j$(JOBS); } > package.log 2>&1 \
-	  || { cat package.log; exit 1; }
+	  || { cat $(abspath $(PACKAGE_BUILD_DIR))/package.log; exit 1; }
 	@ls $(PACKAGE_DEB)
 
 # Unpacks the package into a scratch root, validates it and the source package

@@ -93,7 +93,8 @@ const bool kRegistered = [] {
       {"power-off", PowerOffRollovers},
       {"retention", DatesKept},
       {"leap-day", LeapDays},
-      {"midnight", [](const ReportMachine& machine) { return Midnights(machine); }}};
+      {"midnight", [](const ReportMachine& machine) { return Midnights(machine); }},
+      {"dos-program", DosPrograms}};
   for (const auto& [name, kind] : kinds) {
     benchmark::RegisterBenchmark((std::string("BM_ReportKind/") + name).c_str(), BM_ReportKind,
                                  kind)

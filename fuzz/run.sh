@@ -8,7 +8,8 @@ set -euo pipefail
 build_dir=$1
 seconds=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_help_file fuzz_help_macro fuzz_machine_config fuzz_emulated_pc fuzz_cmos_record)
+targets=(fuzz_help_file fuzz_help_macro fuzz_machine_config fuzz_emulated_pc fuzz_cmos_record
+  fuzz_dos_program)
 
 # Halt on the first report; leaks are faults too.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:allocator_may_return_null=1}

@@ -24,17 +24,7 @@ Main:
         mov     al, dl
         call    PrintHex
         call    NewLine
-        mov     al, ch
-        mov     ah, 23h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, cl
-        mov     ah, 59h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, dh
-        mov     ah, 59h
-        call    CheckBcd
+        call    CheckBcdTime
         sbb     byte [bad], 0
 
         mov     ah, BIOS_READ_DATE
@@ -49,44 +39,23 @@ Main:
         call    NewLine
         mov     [date], cx
         mov     [date + 2], dx
-        mov     al, dl
-        mov     ah, 31h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, dh
-        mov     ah, 12h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, cl
-        mov     ah, 99h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, ch
-        mov     ah, 99h
-        call    CheckBcd
+        call    CheckBcdDate
         sbb     byte [bad], 0
 
         line    'bcd'
         cmp     byte [bad], 0
-        jne     .notBcd
-        print   'yes'
-        jmp     .ports
-.notBcd:
-        print   'no'
-.ports: call    NewLine
+        call    PrintYesNo
+        call    NewLine
         ; The same date at the ports, read right after (a repairing BIOS has
         ; written its century back by now).
         call    ReadPortsDate
         line    '04h-is-ports'
         cmp     cx, [date]
-        jne     .differs
+        jne     .compared
         cmp     dx, [date + 2]
-        jne     .differs
-        print   'yes'
-        jmp     .done
-.differs:
-        print   'no'
-.done:  call    NewLine
+.compared:
+        call    PrintYesNo
+        call    NewLine
         mov     al, 0
         jmp     Exit
 

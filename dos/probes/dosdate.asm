@@ -63,14 +63,11 @@ Main:
         call    BcdToBinary
         line    'dos-is-bios'
         cmp     bx, [year]
-        jne     .differs
+        jne     .compared
         cmp     ax, [monthDay]
-        jne     .differs
-        print   'yes'
-        jmp     .done
-.differs:
-        print   'no'
-.done:  call    NewLine
+.compared:
+        call    PrintYesNo
+        call    NewLine
         mov     al, 0
         jmp     Exit
 

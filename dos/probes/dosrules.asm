@@ -1,7 +1,8 @@
 ; SPDX-License-Identifier: MIT
 ; DOS's checks on the dates and times it is given (INT 21h 2Bh, 2Dh): for
 ; each one of a table, the answer in AL (00h taken, FFh refused) and, for a
-; date, the date DOS holds afterwards, with its day of the week; then
+; date, the date DOS holds afterwards (set to 1999-12-31 before each), with
+; its day of the week; then
 ; whether a time set is the time read back.
 %include "probe.inc"
 
@@ -13,6 +14,11 @@ Main:
         mov     si, dateTable
 .date:  cmp     word [si], 0
         je      .setTimes
+        mov     cx, 1999                ; each from the same date, which every DOS takes
+        mov     dh, 12
+        mov     dl, 31
+        mov     ah, DOS_SET_DATE
+        int     DOS
         mov     cx, [si]
         mov     dx, [si + 2]
         print   '2Bh-'
@@ -55,14 +61,11 @@ Main:
         int     DOS
         line    '2Dh-read-back'
         cmp     cx, 1222h
-        jne     .notSet
+        jne     .compared
         cmp     dh, 38h
-        jne     .notSet
-        print   'yes'
-        jmp     .done
-.notSet:
-        print   'no'
-.done:  call    NewLine
+.compared:
+        call    PrintYesNo
+        call    NewLine
         mov     al, 0
         jmp     Exit
 
@@ -72,7 +75,7 @@ Main:
         db      %3, %2
 %endmacro
 dateTable:
-        dosDate 1999, 12, 31            ; first a date every DOS takes
+        dosDate 1999, 12, 31
         dosDate 1979, 12, 31
         dosDate 1980, 1, 1
         dosDate 2000, 2, 29
@@ -86,7 +89,6 @@ dateTable:
         dosDate 2099, 12, 31
         dosDate 2100, 1, 1
         dosDate 2100, 2, 29
-        dosDate 1999, 12, 31
         dw      0
 
 ; Hour, minute (CX of 2Dh), second, hundredths (DX).

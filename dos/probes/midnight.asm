@@ -3,7 +3,9 @@
 ; program's rollover test does (the RTC through the BIOS, INT 1Ah 05h and
 ; 03h, then DOS, INT 21h 2Bh and 2Dh), polls the BIOS tick count (40:6Ch)
 ; and the midnight byte (40:70h) at every timer tick until the day ends, two
-; seconds more, then reads what DOS, the RTC's ports and the BIOS say.
+; seconds more, then reads what DOS, the BIOS and the RTC's ports say, in
+; the order the program's window has read them by then (a BIOS that repairs
+; the century on reading has repaired it at the ports too).
 %include "probe.inc"
 
 TICKS_IN_TEN_SECONDS equ 182            ; 1800B0h ticks a day
@@ -134,8 +136,8 @@ Main:
         mov     al, [es:BDA_MIDNIGHT]
         call    PrintHex
         call    NewLine
-        call    PrintPortsClock
         call    PrintBiosClock
+        call    PrintPortsClock
         mov     al, 0
         jmp     Exit
 

@@ -1,14 +1,36 @@
 ; SPDX-License-Identifier: MIT
-; Reads the RTC at its ports 70h/71h as the era's programs did: waits for the
-; update-in-progress flag to clear, then reads the time, date, century and
-; status registers; then waits for the next update and says by how many
-; seconds it moved the clock.
+; Reads the RTC at its ports 70h/71h as the era's programs did. First waits
+; for the next update and says by how many seconds it moved the clock; then
+; waits for the update-in-progress flag to clear and reads the date, time,
+; century and status registers, last, so that they are the run's last reads.
 %include "probe.inc"
 
 Main:
         line    'probe'
         print   'rtcports'
         call    NewLine
+
+        ; The next update moves the seconds on by one.
+        call    WaitUntilNoUpdate
+        mov     al, RTC_SECONDS
+        call    ReadRtc
+        mov     [seconds], al
+        line    'next-update'
+        call    WaitForNextSecond
+        jc      .none
+        call    BcdToBinary
+        mov     cl, al
+        mov     al, [seconds]
+        call    BcdToBinary
+        sub     cl, al
+        jns     .step
+        add     cl, 60                  ; over a minute's end
+.step:  mov     al, cl
+        xor     ah, ah
+        call    PrintDecimal
+        jmp     .wait
+.none:  print   'none'
+.wait:  call    NewLine
 
         line    'uip-wait'
         call    WaitUntilNoUpdate
@@ -22,49 +44,19 @@ Main:
         line    'rtc-date'
         call    PrintBcdDate
         call    NewLine
-        mov     al, dl
-        mov     ah, 31h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, dh
-        mov     ah, 12h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, cl
-        mov     ah, 99h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, ch
-        mov     ah, 99h
-        call    CheckBcd
+        call    CheckBcdDate
         sbb     byte [bad], 0
 
         call    ReadPortsTime
         line    'rtc-time'
         call    PrintBcdTime
         call    NewLine
-        mov     [seconds], dh
-        mov     al, ch
-        mov     ah, 23h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, cl
-        mov     ah, 59h
-        call    CheckBcd
-        sbb     byte [bad], 0
-        mov     al, dh
-        mov     ah, 59h
-        call    CheckBcd
+        call    CheckBcdTime
         sbb     byte [bad], 0
 
         line    'bcd'
         cmp     byte [bad], 0
-        jne     .notBcd
-        print   'yes'
-        jmp     .status
-.notBcd:
-        print   'no'
-.status:
+        call    PrintYesNo
         call    NewLine
         line    'status-a'
         mov     al, RTC_STATUS_A
@@ -82,24 +74,6 @@ Main:
         call    ReadRtc
         call    PrintHex
         call    NewLine
-
-        ; The next update moves the seconds on by one.
-        line    'next-update'
-        call    WaitForNextSecond
-        jc      .none
-        call    BcdToBinary
-        mov     cl, al
-        mov     al, [seconds]
-        call    BcdToBinary
-        sub     cl, al
-        jns     .step
-        add     cl, 60                  ; over a minute's end
-.step:  mov     al, cl
-        xor     ah, ah
-        call    PrintDecimal
-        jmp     .done
-.none:  print   'none'
-.done:  call    NewLine
         mov     al, 0
         jmp     Exit
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "emulated/bios/config_crc.h"
 #include "emulated/machine_profiles.h"
 #include "pc/bcd_digits.h"
 #include "pc/services.h"
@@ -98,6 +99,13 @@ void EmulatedPc::PowerOn() {
   startUp_.dos = dos_.bootOutcome();
   startUp_.postError = bios_.postError();
   if (cmosChanged_) cmosChanged_();
+}
+
+bool EmulatedPc::configCrcMatches() const {
+  if (traits_.century != CenturyMode::kRam37h) return true;
+  const uint16_t stored =
+      static_cast<uint16_t>((cmos(rtc::kConfigChecksumHigh) << 8) | cmos(rtc::kConfigChecksumLow));
+  return stored == ConfigCrc([this](uint8_t index) { return cmos(index); });
 }
 
 RtcDateBytes EmulatedPc::RtcDate() const {

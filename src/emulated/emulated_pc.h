@@ -60,6 +60,11 @@ class EmulatedPc final : public Pc {
   // Vectors 1Ah, 21h and 2Fh; any other vector leaves the registers as they are.
   void intr(uint8_t vector, Regs& regs) override;
 
+  // The CPU's share of machine time: the machine's time moves on by `spent`
+  // from now, ahead of its time source if need be (the instructions a program
+  // ran). The RTC, the tick count and DOS's clock all follow it.
+  void elapse(std::chrono::nanoseconds spent) { time_.Elapse(spent); }
+
   // Switches the machine off for `off` (negative counts as 0) and on again:
   // the RTC counts on its battery by the chip's own rules (the century byte in
   // RAM is not carried, a stopped oscillator does not move, SET held stays
@@ -94,11 +99,16 @@ class EmulatedPc final : public Pc {
   bool interruptsEnabled() const { return interruptsEnabled_; }
   uint32_t tickCount() const { return bios_.tickCount(); }
   int64_t unreportedMidnights() const { return bios_.unreportedMidnights(); }
+  // The BIOS data area's midnight byte (40:70h): the report function 00h would give.
+  uint8_t midnightByte() const { return bios_.midnightByte(); }
   std::chrono::year_month_day dosDate() const { return std::chrono::year_month_day{dos_.date()}; }
   std::optional<uint8_t> powerState() const { return power_.state(time_.Now()); }
   std::chrono::nanoseconds sincePowerOn() const { return time_.Now(); }
   // What the last power-on's self test and DOS boot did.
   const StartUpRecord& lastStartUp() const { return startUp_; }
+  // Whether the configuration CRC at 32h-33h matches the configuration, on
+  // the line that keeps one (century at 37h); true on every other machine.
+  bool configCrcMatches() const;
   // The RTC's date bytes as the BIOS keeps them, the century at the machine's own byte.
   RtcDateBytes RtcDate() const;
   // Cmos() describes the machine's time, which a burst of polls runs ahead of

@@ -23,7 +23,10 @@ struct MachineProfile {
 // of the 1990s mostly had the later compatible chip with its own battery, whose
 // daylight saving springs forward on the first Sunday of April; all but the
 // early AT run a DOS of the Windows 3.1 era (5 or 6: 3.3 or later, counting
-// midnights).
+// midnights). Each runs at the speed of its era's processor: the AT's 286 at 6
+// or 8 MHz (10 on the line with the century at 37h), a 486 of 66 MHz in the
+// mid-1990s, a Pentium of 100 MHz after, 300 MHz for the late 1990s' ready
+// machines; about 5 clocks an instruction on a 286, 2 on a 486, 1 on a Pentium.
 inline constexpr std::array kMachineProfiles{
     // The AT and its clones up to the early 1990s, with the MC146818A: the BIOS
     // has no century code, so the century byte stays 19 through the rollover
@@ -41,7 +44,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 8'000'000,
+                   .cpuClocksPerInstruction = 5},
     },
     // The first ATs under the DOS they shipped with (before 3.3): setting the
     // DOS date or time changes DOS's clock alone, never the RTC, and DOS takes
@@ -58,7 +63,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::kBefore3_3,
                    .dosMidnight = DosMidnight::kFlag,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 6'000'000,
+                   .cpuClocksPerInstruction = 5},
     },
     // The releases of a widely used BIOS family from mid-1995 to late 1996:
     // the self test sets century 20 for a year below 80, so the rollover is
@@ -76,7 +83,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // The same family's releases from late 1996 on ("extended" support): the
     // repair is made when INT 1Ah 04h reads the date too, and written back,
@@ -93,7 +102,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // What one write-up calls "the standard BIOS Y2K fix": the self test sets
     // century 20 when it is 19 and the year 00 or 01, and INT 1Ah 04h "adjusts
@@ -111,7 +122,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // BIOSes that "simply misreport the hardware date": INT 1Ah 04h returns
     // century 20 and writes nothing, at boot too, so the operating system's
@@ -129,7 +142,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // A commonly used BIOS's releases of mid-1994 to the end of 1995, whose self
     // test holds a table of each field's smallest value (year 94, century 19,
@@ -149,7 +164,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo1999,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 66'000'000,
+                   .cpuClocksPerInstruction = 2},
     },
     // BIOSes that set the century back to 19 at every boot: a date set right
     // in 2000 comes back as 1900 after a power cycle.
@@ -165,7 +182,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // Later chipsets with a century byte at 32h that the chip loads with the
     // fixed value 20 at the year's 99 -> 00 (right for 2000, so 2100 shows 2000
@@ -182,7 +201,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // Machines of another line that kept the century at 37h, with 32h-33h a
     // CRC of their configuration: the BIOS keeps no century code, a program
@@ -200,7 +221,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 10'000'000,
+                   .cpuClocksPerInstruction = 5},
     },
     // One of the few BIOSes that count the midnights instead of keeping a
     // flag (the one named is an early clone), under a later public DOS kernel
@@ -219,7 +242,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // Two DOS lines' releases of 1998-99 that "hook this function and correct
     // the century to 20xx if the reported year is 1900..1980", on a BIOS with
@@ -238,7 +263,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kFlag,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // A BIOS without century code under a later operating system that sets
     // century 20 at boot when the RTC reads a date in 1900, and only then: a
@@ -255,7 +282,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 100'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
     // Machines sold as ready for the year 2000 from the late 1990s: a chipset
     // century and a BIOS that repairs at power-on and when read; its timer
@@ -274,7 +303,9 @@ inline constexpr std::array kMachineProfiles{
                    .dos = DosVersion::k3_3OrLater,
                    .dosMidnight = DosMidnight::kCount,
                    .setupYears = SetupYears::kTo2099,
-                   .setupEpoch = SetupEpoch::kTakes},
+                   .setupEpoch = SetupEpoch::kTakes,
+                   .cpuHz = 300'000'000,
+                   .cpuClocksPerInstruction = 1},
     },
 };
 

@@ -13,7 +13,8 @@ namespace kronvel {
 // that back-to-back data-port accesses each take a bus cycle: a program that
 // polls the RTC sees the clock move on even when the source stands still (virtual
 // time) or is far faster than an AT's ISA bus (real time). Once the source
-// catches up the two agree again, so the machine never drifts.
+// catches up the two agree again, so the machine never drifts. A CPU running a
+// program moves it on the same way, by the time its instructions took.
 class MachineTime {
  public:
   // One ISA bus I/O cycle of an 8 MHz AT, roughly.
@@ -31,6 +32,11 @@ class MachineTime {
   // How far a burst of polls has run the machine ahead of the source.
   std::chrono::nanoseconds AheadOfSource() const {
     return std::max(busFree_ - (source_.now() - powerOn_), std::chrono::nanoseconds{0});
+  }
+
+  // The machine's time moves on by `spent` (not below 0) from now, whatever the source does.
+  void Elapse(std::chrono::nanoseconds spent) {
+    busFree_ = Now() + std::max(spent, std::chrono::nanoseconds{0});
   }
 
   // The instant a data-port access happens at; the next one comes a cycle later.

@@ -106,6 +106,11 @@ struct MachineTraits {
   DosMidnight dosMidnight = DosMidnight::kCount;
   SetupYears setupYears = SetupYears::kTo2099;
   SetupEpoch setupEpoch = SetupEpoch::kTakes;
+  // The processor's speed, for a program the machine runs: its clock, and the
+  // clocks an instruction takes on average. Waiting for an update or a tick
+  // takes a program the machine time its instructions took at that speed.
+  uint32_t cpuHz = 8'000'000;
+  uint8_t cpuClocksPerInstruction = 5;
 
   friend bool operator==(const MachineTraits&, const MachineTraits&) = default;
 };

@@ -22,10 +22,10 @@ inline constexpr uint8_t kRegC = 0x0C;
 inline constexpr uint8_t kRegD = 0x0D;
 inline constexpr uint8_t kCentury = 0x32;  // the AT's century byte; plain RAM on its chip
 // Where other machines keep the century: a chip's century counter in its second
-// register bank, and the RAM byte of a line whose 32h-33h hold a checksum.
+// register bank, and the RAM byte of a line whose 32h-33h hold a configuration CRC.
 inline constexpr uint8_t kCenturyCounter = 0x48;
 inline constexpr uint8_t kCenturyAt37h = 0x37;
-// That line's checksum of the configuration bytes 10h-31h, high byte first.
+// That line's CRC of the configuration bytes 10h-31h, high byte first.
 inline constexpr uint8_t kConfigFirst = 0x10;
 inline constexpr uint8_t kConfigLast = 0x31;
 inline constexpr uint8_t kConfigChecksumHigh = 0x32;

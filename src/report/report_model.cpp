@@ -58,6 +58,8 @@ std::string_view TestKindTitle(TestKind kind) {
       return "leap day";
     case TestKind::kMidnight:
       return "midnight";
+    case TestKind::kDosProgram:
+      return "DOS program";
   }
   return {};
 }
@@ -74,6 +76,8 @@ std::string_view TestKindKey(TestKind kind) {
       return "leap-day";
     case TestKind::kMidnight:
       return "midnight";
+    case TestKind::kDosProgram:
+      return "dos-program";
   }
   return {};
 }
@@ -90,6 +94,8 @@ TestAct ActOf(TestKind kind) {
       return TestAct::kSetsALeapDay;
     case TestKind::kMidnight:
       return TestAct::kRunsOverMidnights;
+    case TestKind::kDosProgram:
+      break;  // each row says
   }
   return TestAct::kKeepsADate;
 }

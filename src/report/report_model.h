@@ -55,14 +55,15 @@ inline bool Unjudged(const CheckResult& result) {
   return result.verdict == Verdict::kNotChecked && !result.reason.empty();
 }
 
-// The kinds of test, in the order of the report.
-enum class TestKind { kPowerOn, kPowerOff, kRetention, kLeapDay, kMidnight };
-inline constexpr std::array<TestKind, 5> kTestKinds{TestKind::kPowerOn, TestKind::kPowerOff,
+// The kinds of test, in the order of the report. A DOS program's row is what
+// one of the project's DOS probes read, run on the machine's own CPU.
+enum class TestKind { kPowerOn, kPowerOff, kRetention, kLeapDay, kMidnight, kDosProgram };
+inline constexpr std::array<TestKind, 6> kTestKinds{TestKind::kPowerOn,   TestKind::kPowerOff,
                                                     TestKind::kRetention, TestKind::kLeapDay,
-                                                    TestKind::kMidnight};
+                                                    TestKind::kMidnight,  TestKind::kDosProgram};
 
-std::string_view TestKindTitle(TestKind kind);  // "power-on rollover", ...
-// "power-on", "power-off", "retention", "leap-day", "midnight"
+std::string_view TestKindTitle(TestKind kind);  // "power-on rollover", ..., "DOS program"
+// "power-on", "power-off", "retention", "leap-day", "midnight", "dos-program"
 std::string_view TestKindKey(TestKind kind);
 
 // What the row's test did and what the machine did with it, beside what the
@@ -79,6 +80,19 @@ struct RowReadings {
   std::optional<int> midnights;
   std::optional<ClockReading> dosBefore;
   int reportTaken = 0;
+  // On a machine that keeps a CRC of its configuration at 32h-33h, where the
+  // test left it damaged: the byte found at 32h, the CRC's high byte, the
+  // machine's own century byte (37h), and the error the power-on after the
+  // test reported (0 for none).
+  struct ConfigCrcDamage {
+    uint8_t at32h = 0;
+    uint8_t crcHigh = 0;
+    uint8_t century = 0;
+    uint16_t postError = 0;
+
+    friend bool operator==(const ConfigCrcDamage&, const ConfigCrcDamage&) = default;
+  };
+  std::optional<ConfigCrcDamage> configCrc;
 };
 
 // What a test of a kind puts the machine through, as the verdicts group it.
@@ -88,6 +102,7 @@ enum class TestAct {
   kKeepsADate,         // a date set, a power cycle that crosses no midnight
   kSetsALeapDay,       // a 29 February set, or refused where it does not exist
   kRunsOverMidnights,  // on over midnights with nobody, or another program, asking DOS
+  kReadsTheClocks,     // the clocks read as the machine started, nothing set
 };
 TestAct ActOf(TestKind kind);
 
@@ -97,11 +112,17 @@ struct ReportRow {
   // The window's options, for power-on rollovers only.
   std::optional<bool> changeDosDate;
   std::optional<bool> year2000Correction;
+  // Read Bios: on in every power-on rollover but the one that shows what the
+  // RTC does with no program reading the date through the BIOS.
+  std::optional<bool> readBios;
   std::array<CheckResult, kChecks.size()> checks;
   RowReadings readings;
   // The test was not run on this machine (the host's power-off tests): no
   // check judged, its first check says why. Neither a pass nor a fail.
   bool notRun = false;
+  // What the row's test put the machine through, where its kind does not
+  // say (a DOS program's: each probe does something else).
+  std::optional<TestAct> act;
 
   CheckResult& operator[](Check check) { return checks[static_cast<std::size_t>(check)]; }
   const CheckResult& operator[](Check check) const {
@@ -109,6 +130,11 @@ struct ReportRow {
   }
   bool Failed() const;
 };
+
+// What the row's test put the machine through: its own act, else its kind's.
+inline TestAct ActOf(const ReportRow& row) {
+  return row.act.value_or(ActOf(row.kind));
+}
 
 // A row's key within its profile, the same in every run: kind, test and
 // options, as letters, digits and dashes ("power-on/1999-2000/dos-date-on/y2k-off").

@@ -68,7 +68,7 @@ RULES = [
     ("setdate", r"(rtc|bios)-date", ("differs", None), RTC_NOT_SET),
     ("setdate", r"(rtc|bios)-time", well_formed(TIME), HOST_CLOCK),
     ("dosrules", r"2Bh-(2001-02-29|1999-04-31)", ("differs", None), NO_SUCH_DAY),
-    ("dosrules", r"2Bh-(2099-12-31|2100-.*)", ("differs", None), AFTER_2099),
+    ("dosrules", r"2Bh-2100-.*", ("differs", None), AFTER_2099),
     ("dosrules", r"2Dh-read-back", ("differs", None), TIME_NOT_SET),
     ("tickrate", r"ticks-in-5s", ("near", 3), None),
     ("midnight", r"2Dh-set-ticks", ("differs", None), TIME_NOT_SET),
@@ -112,7 +112,7 @@ def weekday_of(value):
     return str((day.weekday() + 1) % 7)
 
 
-def judge(probe, key, ours, theirs, rule, ours_all, theirs_all):
+def judge(ours, theirs, rule, ours_all, theirs_all):
     """(passed, what the table says) for one key."""
     kind, arg = rule
     if ours is None or theirs is None:
@@ -150,9 +150,12 @@ def run_dosbox(probe_dir, work):
         f"[autoexec]\nmount c \"{drive}\"\nc:\n{commands}\nexit\n")
     # Its own home, so that DOSBox writes no settings of the user's.
     env = dict(os.environ, HOME=str(work), SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    subprocess.run(["dosbox", "-conf", str(conf), "-exit"], env=env, cwd=work,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=DOSBOX_SECONDS, check=False)
+    try:
+        subprocess.run(["dosbox", "-conf", str(conf), "-exit"], env=env, cwd=work,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=DOSBOX_SECONDS, check=False)
+    except subprocess.TimeoutExpired:
+        print(f"test-dosbox: DOSBox did not end within {DOSBOX_SECONDS} s", file=sys.stderr)
     outputs = {}
     for probe in PROBES:
         path = drive / f"{probe.upper()}.TXT"
@@ -165,10 +168,16 @@ def run_kronvel(kronvel_dos, probe_dir, work):
     env.pop("KRONVEL_MACHINE", None)
     outputs = {}
     for probe in PROBES:
-        result = subprocess.run(
-            [str(kronvel_dos), "--profile", PROFILE, "--start", START, "--cmos", "none",
-             str(probe_dir / f"{probe.upper()}.COM")],
-            env=env, capture_output=True, text=True, timeout=KRONVEL_SECONDS, check=False)
+        try:
+            result = subprocess.run(
+                [str(kronvel_dos), "--profile", PROFILE, "--start", START, "--cmos", "none",
+                 str(probe_dir / f"{probe.upper()}.COM")],
+                env=env, capture_output=True, text=True, timeout=KRONVEL_SECONDS, check=False)
+        except subprocess.TimeoutExpired:
+            print(f"test-dosbox: kronvel-dos {probe.upper()}.COM did not end within "
+                  f"{KRONVEL_SECONDS} s", file=sys.stderr)
+            outputs[probe] = ""
+            continue
         if result.returncode != 0:
             print(f"test-dosbox: kronvel-dos {probe.upper()}.COM exited {result.returncode}: "
                   f"{result.stderr.strip()}", file=sys.stderr)
@@ -191,10 +200,7 @@ def main():
         return 0
     probe_dir = build / "dos" / "probes"
     kronvel_dos = build / "app" / "kronvel-dos"
-    if not kronvel_dos.exists():
-        print(f"test-dosbox: skipped: this build has no kronvel-dos ({kronvel_dos})")
-        return 0
-    for needed in [*(probe_dir / f"{p.upper()}.COM" for p in PROBES)]:
+    for needed in [kronvel_dos, *(probe_dir / f"{p.upper()}.COM" for p in PROBES)]:
         if not needed.exists():
             print(f"test-dosbox: {needed} is not built", file=sys.stderr)
             return 1
@@ -214,20 +220,22 @@ def main():
             continue
         for key in [*a, *(k for k in b if k not in a)]:
             rule, why = rule_for(probe, key)
-            passed, said = judge(probe, key, a.get(key), b.get(key), rule, a, b)
+            passed, said = judge(a.get(key), b.get(key), rule, a, b)
             if why and said == "named difference":
                 letter = named.setdefault(why, chr(ord("A") + len(named)))
                 said = f"{said} {letter}"
             elif why and rule[0] == "form":
                 letter = named.setdefault(why, chr(ord("A") + len(named)))
                 said = f"{said} ({letter})"
+            failed += not passed
+            if key == "probe" and passed:
+                continue  # the probe's name, the table's first column already
             rows.append((probe, key, a.get(key, "-"), b.get(key, "-"),
                          said if passed else "FAIL: " + said))
-            failed += not passed
     print(table(rows))
     for why, letter in named.items():
         print(f"  {letter}: {why}")
-    compared = len(rows)
+    compared = sum(len(parse(ours[p]).keys() | parse(theirs[p]).keys()) or 1 for p in PROBES)
     print(f"test-dosbox: {compared - failed} passed, {failed} failed")
     return 1 if failed else 0
 

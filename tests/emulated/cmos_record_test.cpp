@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <variant>
 
 namespace kronvel {
@@ -32,7 +33,9 @@ CmosRecord Sample() {
                          .dos = DosVersion::kBefore3_3,
                          .dosMidnight = DosMidnight::kFlag,
                          .setupYears = SetupYears::kTo1999,
-                         .setupEpoch = SetupEpoch::kRefuses};
+                         .setupEpoch = SetupEpoch::kRefuses,
+                         .cpuHz = 66'000'000,
+                         .cpuClocksPerInstruction = 2};
   record.savedAt = std::chrono::sys_days{std::chrono::year{2026} / 12 / 23} + 17h + 123ns;
   return record;
 }
@@ -101,7 +104,7 @@ std::string WithByte(size_t at, char value, bool reseal) {
 
 // Offsets in the layout: header 12 bytes, then saved-at 8, RAM 128, until-update
 // 8 (at 148), held position 8 (156), register C's flags (164), state bits
-// (165), traits (166-175), checksum (176-179).
+// (165), traits (166-175), the processor (176-180), checksum (181-184).
 INSTANTIATE_TEST_SUITE_P(
     Kinds, UntrustedBytes,
     ::testing::Values(
@@ -109,15 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CutInTheMagic", "KRON", CmosRecordFault::kTruncated},
         FaultCase{"CutInTheBody", EncodeCmosRecord(Sample()).substr(0, 100),
                   CmosRecordFault::kTruncated},
-        FaultCase{"CutInTheChecksum", EncodeCmosRecord(Sample()).substr(0, 178),
+        FaultCase{"CutInTheChecksum", EncodeCmosRecord(Sample()).substr(0, 183),
                   CmosRecordFault::kTruncated},
         FaultCase{"Text", "year=1999\n", CmosRecordFault::kOtherFormat},
         FaultCase{"TrailingBytes", EncodeCmosRecord(Sample()) + "x", CmosRecordFault::kOtherFormat},
         FaultCase{"Huge", std::string(kLongestCmosFile + 1, 'K'), CmosRecordFault::kOtherFormat},
-        FaultCase{"LaterVersion", WithByte(8, 3, true), CmosRecordFault::kLaterVersion},
+        FaultCase{"LaterVersion", WithByte(8, 4, true), CmosRecordFault::kLaterVersion},
         FaultCase{"EarlierVersion", WithByte(8, 0, true), CmosRecordFault::kOtherFormat},
         FaultCase{"OneBitFlipped", WithByte(40, 0x7F, false), CmosRecordFault::kChecksum},
-        FaultCase{"ChecksumFlipped", WithByte(177, 0x00, false), CmosRecordFault::kChecksum},
+        FaultCase{"ChecksumFlipped", WithByte(182, 0x00, false), CmosRecordFault::kChecksum},
         FaultCase{"NoTimeToTheUpdate",
                   [] {
                     std::string b = EncodeCmosRecord(Sample());
@@ -130,6 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"UnknownStateBit", WithByte(165, 0x04, true), CmosRecordFault::kBadValue},
         FaultCase{"UnknownTrait", WithByte(167, 9, true), CmosRecordFault::kBadValue},
         FaultCase{"UnknownLaterTrait", WithByte(173, 9, true), CmosRecordFault::kBadValue},
+        FaultCase{"NoProcessorClock",
+                  [] {
+                    std::string b = EncodeCmosRecord(Sample());
+                    for (int i = 176; i < 180; ++i) b[i] = 0;
+                    return Resealed(b);
+                  }(),
+                  CmosRecordFault::kBadValue},
+        FaultCase{"NoClocksPerInstruction", WithByte(180, 0, true), CmosRecordFault::kBadValue},
         // A version-1 body length on a version-2 file, and the reverse.
         FaultCase{"BodyOfTheOtherVersion", WithByte(10, static_cast<char>(161), true),
                   CmosRecordFault::kOtherFormat},
@@ -138,23 +149,30 @@ INSTANTIATE_TEST_SUITE_P(
                   CmosRecordFault::kBadValue}),
     [](const auto& info) { return std::string{info.param.name}; });
 
-// A file of the first version (seven traits) still loads: the traits added
-// since take their defaults, the machine it was.
-TEST(CmosRecord, TheFirstVersionLoadsWithTheLaterTraitsAtTheirDefaults) {
+// Files of the earlier versions (seven traits; ten and no processor) still
+// load: the traits added since take their defaults, the machine it was.
+TEST(CmosRecord, EarlierVersionsLoadWithTheLaterTraitsAtTheirDefaults) {
   const CmosRecord record = Sample();
-  std::string bytes = EncodeCmosRecord(record);
-  constexpr size_t kLaterTraits = 3;
-  bytes.erase(173, kLaterTraits);
-  bytes[8] = 1;
-  bytes[10] = static_cast<char>(bytes[10] - kLaterTraits);
-  const auto decoded = Decoded(Resealed(bytes));
-  ASSERT_TRUE(std::holds_alternative<CmosRecord>(decoded));
-  CmosRecord expected = record;
   const MachineTraits defaults;
-  expected.state.traits.dosMidnight = defaults.dosMidnight;
-  expected.state.traits.setupYears = defaults.setupYears;
-  expected.state.traits.setupEpoch = defaults.setupEpoch;
-  EXPECT_EQ(std::get<CmosRecord>(decoded), expected);
+  for (const auto& [version, at, later] :
+       {std::tuple<char, size_t, size_t>{1, 173, 8}, std::tuple<char, size_t, size_t>{2, 176, 5}}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    std::string bytes = EncodeCmosRecord(record);
+    bytes.erase(at, later);
+    bytes[8] = version;
+    bytes[10] = static_cast<char>(bytes[10] - later);
+    const auto decoded = Decoded(Resealed(bytes));
+    ASSERT_TRUE(std::holds_alternative<CmosRecord>(decoded));
+    CmosRecord expected = record;
+    if (version == 1) {
+      expected.state.traits.dosMidnight = defaults.dosMidnight;
+      expected.state.traits.setupYears = defaults.setupYears;
+      expected.state.traits.setupEpoch = defaults.setupEpoch;
+    }
+    expected.state.traits.cpuHz = defaults.cpuHz;
+    expected.state.traits.cpuClocksPerInstruction = defaults.cpuClocksPerInstruction;
+    EXPECT_EQ(std::get<CmosRecord>(decoded), expected);
+  }
 }
 
 // Whatever single byte changes, the record is not taken as it was.

@@ -160,6 +160,34 @@ TEST_F(MachineControlTest, PowerOffForIsTheStartAfterThatLong) {
   EXPECT_EQ(Start("")->pc().Cmos(), fromWindow);
 }
 
+// The machine with its century at 37h: a program writing the century into
+// 32h damages the configuration CRC; every later power-on (a start from the
+// file, one from the Machine menu) says error 162 in one line and keeps the
+// date and time, until the setup saves the configuration again.
+TEST_F(MachineControlTest, ADamagedConfigurationCrcIsError162AtEveryPowerOnUntilTheSetup) {
+  auto machine = Start("profile=century-37h,start=2010-06-15T12:00:00");
+  EXPECT_EQ(log_.str(), "");
+  machine->pc().out(kRtcIndexPort, rtc::kCentury);
+  machine->pc().out(kRtcDataPort, 0x20);  // what Year 2000 Correction writes
+  machine->PowerOffFor(1min);
+  const std::string said =
+      "kronvel2: the power-on self test reported error 162: the configuration CRC at 32h-33h "
+      "does not match; Machine > BIOS Setup saves it again\n";
+  EXPECT_EQ(log_.str(), said);
+  EXPECT_EQ(machine->pc().lastStartUp().postError, 162);
+  EXPECT_EQ(machine->pc().cmos(rtc::kYear), 0x10);  // the date goes on
+  EXPECT_EQ(machine->pc().cmos(rtc::kConfigChecksumHigh), 0x20);
+  machine.reset();
+
+  utc_ += 1h;
+  auto again = Start("");
+  EXPECT_EQ(log_.str(), said + said);
+  ASSERT_FALSE(again->SetRtcBySetup(std::chrono::local_days{std::chrono::year{2010} / 6 / 16}));
+  EXPECT_EQ(again->pc().lastStartUp().postError, 0);
+  again->PowerOffFor(1min);
+  EXPECT_EQ(log_.str(), said + said);
+}
+
 TEST_F(MachineControlTest, TheSetupSetsTheClockAndDosBootsOnIt) {
   auto machine = Start("start=2010-06-15T12:00:00");
   using std::chrono::local_days;

@@ -224,7 +224,7 @@ TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadO
   const TrueCalendar real(LocalInstant{*machine.config.start}, session.Now());
   const auto rows =
       PowerOnRollovers(session, real, Judge(TestKind::kPowerOn, machine.traits), false);
-  ASSERT_EQ(rows.size(), 28u);
+  ASSERT_EQ(rows.size(), 29u);  // 7 tests x 4, and the change of century with Read Bios off
   for (const ReportRow& row : rows) {
     if (*row.changeDosDate) {
       EXPECT_EQ(row[Check::kDos].verdict, Verdict::kNotChecked) << row.test;
@@ -311,7 +311,7 @@ TEST(HostReportProgress, SaysTheRowsAndTheirTimeUpFrontThenEachRowRun) {
   const std::string told = out.str();
   EXPECT_EQ(static_cast<int>(std::ranges::count(told, '\n')), plan.rows + 1);
   EXPECT_TRUE(told.starts_with("kronvel-report: " + std::to_string(plan.rows) +
-                               " rows to run on real time, about 5 minutes; " +
+                               " rows to run on real time, about 6 minutes; " +
                                std::to_string(plan.notRun) + " more not run here\n"))
       << told;
 }

@@ -55,6 +55,7 @@ echo "== $(basename "$deb") unpacked into a scratch root"
 expected=(
   usr/bin/kronvel2
   usr/bin/kronvel-report
+  usr/bin/kronvel-dos
   usr/share/kronvel/kronvel2.HLP
   usr/share/kronvel/report.schema.json
   usr/share/applications/org.kronvel.kronvel2.desktop
@@ -62,11 +63,13 @@ expected=(
   usr/share/metainfo/org.kronvel.kronvel2.metainfo.xml
   usr/share/man/man1/kronvel2.1.gz
   usr/share/man/man1/kronvel-report.1.gz
+  usr/share/man/man1/kronvel-dos.1.gz
   usr/share/man/man7/kronvel.7.gz
   usr/share/doc/kronvel/copyright
   usr/share/doc/kronvel/changelog.gz
   usr/share/doc/kronvel/report-format.md.gz
   usr/share/doc/kronvel/emulated-pc.md.gz
+  usr/share/doc/kronvel/dos-programs.md.gz
   usr/share/doc/kronvel/host-machine.md.gz
 )
 for file in "${expected[@]}"; do
@@ -106,14 +109,17 @@ for page in "$root"/usr/share/man/man*/*.gz; do
     pass "man $name: examples paste as one command each, no markup left"
   fi
 done
-# `man kronvel`, the package's name, finds the overview.
+# `man kronvel`, the package's name, finds the overview, which points to every program.
 overview=$(man -M "$root/usr/share/man" -w kronvel 2> /dev/null || true)
-if [ "$overview" = "$root/usr/share/man/man7/kronvel.7.gz" ] &&
-  grep -q 'kronvel2(1)' "$scratch/pages/kronvel.7.txt" &&
-  grep -q 'kronvel-report(1)' "$scratch/pages/kronvel.7.txt"; then
-  pass "man kronvel: the overview, pointing to both programs"
+unnamed=()
+for binary in "$root"/usr/bin/*; do
+  grep -qF "$(basename "$binary")(1)" "$scratch/pages/kronvel.7.txt" 2> /dev/null ||
+    unnamed+=("$(basename "$binary")")
+done
+if [ "$overview" = "$root/usr/share/man/man7/kronvel.7.gz" ] && [ ${#unnamed[@]} -eq 0 ]; then
+  pass "man kronvel: the overview, pointing to every program"
 else
-  fail "man kronvel finds ${overview:-nothing}, not an overview of both programs"
+  fail "man kronvel finds ${overview:-nothing}, an overview that does not point to ${unnamed[*]:-them}"
 fi
 # Both programs' pages name the schema and the documentation the package installs.
 for name in kronvel2.1 kronvel-report.1; do
@@ -339,11 +345,28 @@ set +e
   > "$scratch/report.txt" 2> "$scratch/report.err"
 status=$?
 set -e
-if [ "$status" -eq 1 ] && grep -q '^4 of 49 rows failed$' "$scratch/report.txt"; then
+if [ "$status" -eq 1 ] && grep -q '^4 of 55 rows failed$' "$scratch/report.txt"; then
   pass "kronvel-report runs the tests of a profile"
 else
   fail "kronvel-report --strict --profile chip-century: exit code $status"
   sed 's/^/        /' "$scratch/report.err" >&2
+fi
+
+# kronvel-dos: a DOS program of a few bytes that reads the RTC's year at the
+# ports, prints it as a character and exits with it, on a machine that forgets.
+#   MOV AL,09h; OUT 70h,AL; IN AL,71h; MOV DL,AL; MOV AH,02h; INT 21h;
+#   MOV AH,4Ch; INT 21h   (AL is DL after 02h)
+printf '\xb0\x09\xe6\x70\xe4\x71\x88\xc2\xb4\x02\xcd\x21\xb4\x4c\xcd\x21' > "$scratch/YEAR.COM"
+set +e
+"${run_env[@]}" "$root/usr/bin/kronvel-dos" --cmos none --start 1999-12-31T23:59:50 \
+  "$scratch/YEAR.COM" > "$scratch/dos.out" 2> "$scratch/dos.err"
+status=$?
+set -e
+if [ "$status" -eq $((0x99)) ] && [ "$(od -An -tx1 "$scratch/dos.out" | tr -d ' ')" = 99 ]; then
+  pass "kronvel-dos runs a DOS program on the emulated PC"
+else
+  fail "kronvel-dos YEAR.COM: exit code $status"
+  sed 's/^/        /' "$scratch/dos.err" >&2
 fi
 
 # Its JSON follows the schema the package installs beside it.

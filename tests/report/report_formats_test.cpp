@@ -198,8 +198,9 @@ TEST(ReportFormatsTest, TheTextFitsItsWidthWithEveryWordWhole) {
       for (const ProfileReport& profile : report.profiles) {
         for (const TopicVerdict& verdict : VerdictsOf(profile)) {
           EXPECT_NE(joined.find(verdict.title + ": "), std::string::npos) << verdict.title;
-          EXPECT_NE(joined.find(" " + VerdictText(verdict)), std::string::npos)
-              << VerdictText(verdict);
+          for (const std::string& line : VerdictLines(verdict)) {
+            EXPECT_NE(joined.find(" " + line), std::string::npos) << line;
+          }
         }
         if (settings.summaryOnly) continue;
         for (const ReportRow& row : profile.rows) {

@@ -176,7 +176,7 @@ TEST(ReportProgramTest, AHostsDocumentFollowsTheSchemaToo) {
   Change(document, {"profiles", "0", "traits"}, [](QJsonValueRef v) {
     v = QJsonObject{{"sys_vendor", "ACME"}, {"product_name", "Model 5"}, {"bios_version", "A07"}};
   });
-  Change(document, {"profiles", "0", "rows", "28"}, [](QJsonValueRef v) {
+  Change(document, {"profiles", "0", "rows", "29"}, [](QJsonValueRef v) {
     QJsonObject row = v.toObject();
     row["notRun"] = true;
     row["failed"] = false;
@@ -237,7 +237,7 @@ TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
              v = row;
            }},
       {.name = "a power-off row with the window's options",
-       .path = {"profiles", "0", "rows", "28"},
+       .path = {"profiles", "0", "rows", "29"},
        .change =
            [](QJsonValueRef v) {
              QJsonObject row = v.toObject();
@@ -269,7 +269,7 @@ TEST(ReportProgramTest, TheSchemaRefusesDocumentsThatBreakIt) {
   };
   ASSERT_EQ(good["profiles"][0]["rows"][0]["checks"]["rtc"]["verdict"], "fail");
   ASSERT_EQ(good["profiles"][0]["verdicts"][0]["survives"], false);
-  ASSERT_EQ(good["profiles"][0]["rows"][28]["kind"], "power-off");
+  ASSERT_EQ(good["profiles"][0]["rows"][29]["kind"], "power-off");
   for (const BrokenDocument& c : cases) {
     SCOPED_TRACE(c.name);
     QJsonObject broken = good;

@@ -79,9 +79,25 @@ void ExpectTheKeyHolds(const ReportRow& row, Check check, const MachineTraits& t
   const std::string expected = DateOf(result.expected);
   if (code == "self-test-set-century" || code == "self-test-raised-date") {
     ASSERT_TRUE(r.startUp);
-    EXPECT_NE(r.startUp->beforeSelfTest, r.startUp->afterSelfTest);
+    const RtcDateBytes& was = r.startUp->beforeSelfTest;
+    const RtcDateBytes& is = r.startUp->afterSelfTest;
+    EXPECT_NE(was, is);
+    // The century alone, or a date byte too.
+    const bool dateChanged = was.year != is.year || was.month != is.month || was.day != is.day;
+    EXPECT_EQ(code == "self-test-raised-date", dateChanged);
+    // The century the reason says it found and left are the bytes' own.
+    if (was.century != is.century) {
+      char change[32];
+      std::snprintf(change, sizeof change, "the century %02X to %02X", was.century, is.century);
+      EXPECT_THAT(result.reason, HasSubstr(change));
+    }
   } else if (code == "century-not-carried" || code == "chip-loaded-century-20") {
     EXPECT_EQ(YearOf(shown), YearOf(expected) - 100);
+    // The century it names is the one the clock shows.
+    const std::string century = shown.substr(0, 2);
+    if (code == "century-not-carried") {
+      EXPECT_THAT(result.reason, HasSubstr("the century " + century + " "));
+    }
     if (r.startUp) {
       EXPECT_EQ(r.startUp->beforeSelfTest, r.startUp->afterSelfTest);
     }
@@ -117,7 +133,24 @@ void ExpectTheKeyHolds(const ReportRow& row, Check check, const MachineTraits& t
     EXPECT_EQ(check, Check::kRtc);
   } else if (code == "bios-returned-century") {
     EXPECT_EQ(check, Check::kBios);
-    EXPECT_NE(shown.substr(0, 2), DateOf(row[Check::kRtc].shown).substr(0, 2));
+    const std::string rtcCentury = DateOf(row[Check::kRtc].shown).substr(0, 2);
+    EXPECT_NE(shown.substr(0, 2), rtcCentury);
+    // "returned the century 20 ..., the RTC holding the century 21": each its own.
+    EXPECT_THAT(result.reason, HasSubstr("returned the century " + shown.substr(0, 2) + " "));
+    EXPECT_THAT(result.reason, HasSubstr("the RTC holding the century " + rtcCentury));
+  } else if (code == "correction-wrote-config-crc") {
+    ASSERT_TRUE(r.configCrc);
+    EXPECT_EQ(traits.century, CenturyMode::kRam37h);
+    EXPECT_EQ(check, Check::kRtc);
+    EXPECT_TRUE(row.year2000Correction.value_or(false));
+    EXPECT_NE(r.configCrc->at32h, r.configCrc->crcHigh);
+    EXPECT_EQ(r.configCrc->postError, 162);
+    char bytes[64];
+    std::snprintf(bytes, sizeof bytes,
+                  "(%02X over its high byte %02X), the century at 37h holding %02X",
+                  r.configCrc->at32h, r.configCrc->crcHigh, r.configCrc->century);
+    EXPECT_THAT(result.reason, HasSubstr(bytes));
+    EXPECT_THAT(result.reason, HasSubstr("reported error 162"));
   } else if (code == "wrong-date") {
     EXPECT_THAT(result.reason, HasSubstr("the true date is " + expected));
   } else {

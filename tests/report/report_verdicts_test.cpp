@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -363,6 +366,52 @@ INSTANTIATE_TEST_SUITE_P(
                     .verdict = Verdict::kFail,
                     .shownStart = "0000-01-01",
                     .reasonPart = "32h holds the configuration CRC, not a century"},
+        // The chip's leap rule, though 32h shows no century: the true year decides.
+        VerdictCase{.name = "Century37hChipTakes2100AsLeap",
+                    .profile = "century-37h",
+                    .kind = TestKind::kPowerOff,
+                    .test = "2100-02-28",
+                    .changeDosDate = std::nullopt,
+                    .year2000Correction = std::nullopt,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "0000-02-29",
+                    .reasonPart = "the chip took the year 00 as leap"},
+        // With Read Bios off nothing calls the BIOS's repair when read.
+        VerdictCase{.name = "BiosRepairWithNoBiosReaderKeeps1900",
+                    .profile = "bios-repair",
+                    .kind = TestKind::kPowerOn,
+                    .test = "1999->2000 Read Bios off",
+                    .changeDosDate = false,
+                    .year2000Correction = false,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kFail,
+                    .shownStart = "1900-01-01",
+                    .reasonPart = "the century 19 is plain RAM"},
+        VerdictCase{.name = "BiosRepairWithReadBiosRepairs",
+                    .profile = "bios-repair",
+                    .kind = TestKind::kPowerOn,
+                    .test = "1999->2000",
+                    .changeDosDate = false,
+                    .year2000Correction = false,
+                    .check = Check::kRtc,
+                    .verdict = Verdict::kPass,
+                    .shownStart = "2000-01-01",
+                    .reasonPart = ""},
+        // Year 2000 Correction writes the CRC's byte at 32h; the next power-on says so.
+        VerdictCase{
+            .name = "Century37hCorrectionDamagesTheCrc",
+            .profile = "century-37h",
+            .kind = TestKind::kPowerOn,
+            .test = "1999->2000",
+            .changeDosDate = false,
+            .year2000Correction = true,
+            .check = Check::kRtc,
+            .verdict = Verdict::kFail,
+            .shownStart = "2000-01-01",
+            .reasonPart = "Year 2000 Correction wrote the configuration CRC at 32h (20 over "
+                          "its high byte 00), the century at 37h holding 19; the next "
+                          "power-on reported error 162"},
         VerdictCase{.name = "Century37hBiosIsRight",
                     .profile = "century-37h",
                     .kind = TestKind::kRetention,
@@ -434,15 +483,14 @@ TEST(ReportVerdictsTest, RestorePassesOnEveryProfileWithItsCenturyAt32h) {
         EXPECT_THAT(restore.reason, HasSubstr("32h holds the configuration CRC, not a century"));
       }
     }
-    EXPECT_EQ(restores, 28) << machine.summary.name;
+    EXPECT_EQ(restores, 29) << machine.summary.name;
   }
 }
 
 struct TopicCase {
   const char* key;
   bool survives;
-  std::vector<const char*> failure;  // parts of what goes wrong
-  std::vector<const char*> fix;      // parts of what the correction does
+  std::vector<std::string> lines;  // VerdictLines, exactly
 };
 
 struct ProfileVerdictCase {
@@ -457,11 +505,14 @@ void PrintTo(const ProfileVerdictCase& c, std::ostream* os) {
 
 class ProfileVerdicts : public ::testing::TestWithParam<ProfileVerdictCase> {};
 
-// The verdicts in words, worked out from the rows: the classic AT's RTC shows
-// 1900 after the change of century, on or off, and its DOS falls back to 1980
-// at the next boot; Year 2000 Correction keeps the RTC right while the program
-// runs. The ready machine gets through 2000, on or off, and the leap days.
-TEST_P(ProfileVerdicts, SayWhatTheMachineSurvivesAndWhatFixesIt) {
+// The verdicts in words, worked out from the rows, a line per cause naming
+// what happened and what was true: the classic AT's RTC shows 1900 after the
+// change of century, on or off, and off for over a year it comes back in
+// 1901; the repairing BIOS survives the change with the power on only while a
+// program reads the date through the BIOS; on the machine with its century at
+// 37h Year 2000 Correction damages the configuration CRC and the next
+// power-on reports error 162; the ready machine gets through 2000.
+TEST_P(ProfileVerdicts, SayWhatHappenedAndWhatWasTrueOneLinePerCause) {
   const std::vector<TopicVerdict> verdicts = VerdictsOf(ReportOf(GetParam().profile));
   ASSERT_EQ(verdicts.size(), GetParam().topics.size());
   for (size_t i = 0; i < verdicts.size(); ++i) {
@@ -472,11 +523,7 @@ TEST_P(ProfileVerdicts, SayWhatTheMachineSurvivesAndWhatFixesIt) {
     EXPECT_EQ(verdict.survives, expected.survives);
     EXPECT_EQ(verdict.survives, verdict.failedRows == 0);
     EXPECT_GT(verdict.rows, 0);
-    EXPECT_THAT(VerdictText(verdict), StartsWith(expected.survives ? "survives" : "FAILS: "));
-    for (const char* part : expected.failure) EXPECT_THAT(verdict.failure, HasSubstr(part));
-    for (const char* part : expected.fix) EXPECT_THAT(verdict.fix, HasSubstr(part));
-    EXPECT_EQ(verdict.failure.empty(), expected.failure.empty()) << verdict.failure;
-    EXPECT_EQ(verdict.fix.empty(), expected.fix.empty()) << verdict.fix;
+    EXPECT_EQ(VerdictLines(verdict), expected.lines);
   }
 }
 
@@ -487,91 +534,320 @@ INSTANTIATE_TEST_SUITE_P(
             .name = "ClassicAt",
             .profile = "at",
             .topics =
-                {{.key = "century-2000-power-on",
-                  .survives = false,
-                  .failure = {"RTC and BIOS show 1900-01-01"},
-                  .fix = {"Year 2000 Correction keeps RTC and BIOS right while the program runs"}},
-                 {.key = "century-2000-power-off",
-                  .survives = false,
-                  .failure = {"at the next boot DOS shows 1980-01-04", "RTC and BIOS 1900-01-01"},
-                  .fix = {}},
-                 {.key = "century-2100-power-off",
-                  .survives = false,
-                  .failure = {"RTC and BIOS show 2000-01-01"},
-                  .fix = {}},
-                 {.key = "leap-days", .survives = true, .failure = {}, .fix = {}},
-                 {.key = "no-leap-day-2100",
-                  .survives = false,
-                  .failure = {"RTC and BIOS show 2100-02-29"},
-                  .fix = {}},
-                 // A flag BIOS loses the second of two unread midnights.
-                 {.key = "midnights",
-                  .survives = false,
-                  .failure = {"DOS shows 1999-06-15 or 1999-06-16"},
-                  .fix = {}},
-                 // Off for 400 days from 1999-12-31: nothing repairs 1901.
-                 {.key = "other-dates",
-                  .survives = false,
-                  .failure = {"at the next boot DOS shows 1980-01-04", "RTC and BIOS 1901-02-03"},
-                  .fix = {}}}},
+                {
+                    {.key = "century-2000-power-on",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: RTC and BIOS lost the century (show 1900-01-01 on 2000-01-01): "
+                          "nothing carried the century at 99 -> 00",
+                          "Year 2000 Correction keeps RTC and BIOS right while the program runs"}},
+                    {.key = "century-2000-power-off",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: at the next boot DOS shows 1980-01-04 on 2000-01-01: DOS refused "
+                          "the BIOS's date at boot (no DOS date) and started at 1980-01-04",
+                          "FAILS: at the next boot RTC and BIOS lost the century (show 1900-01-01 "
+                          "on 2000-01-01): nothing carried the century at 99 -> 00, and the "
+                          "power-on did not repair it",
+                          "FAILS: left off for over a year across 2000: at the next boot DOS shows "
+                          "1980-01-04 on 2001-02-03: DOS refused the BIOS's date at boot (no DOS "
+                          "date) and started at 1980-01-04",
+                          "FAILS: left off for over a year across 2000: at the next boot RTC and "
+                          "BIOS lost the century (show 1901-02-03 on 2001-02-03): nothing carried "
+                          "the century at 99 -> 00, and the power-on did not repair it"}},
+                    {.key = "century-2100-power-off",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC and BIOS lost the century (show "
+                               "2000-01-01 on 2100-01-01): nothing carried the century at 99 -> "
+                               "00, and the power-on did not repair it"}},
+                    {.key = "leap-days", .survives = true, .lines = {"survives"}},
+                    {.key = "no-leap-day-2100",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC and BIOS show 2100-02-29 on "
+                               "2100-03-01: the chip takes every year divisible by 4 as leap"}},
+                    {.key = "midnights",
+                     .survives = false,
+                     .lines = {"FAILS: DOS fell a day behind (shows 1999-06-16 on 1999-06-17): two "
+                               "midnights passed with nobody asking for the date",
+                               "FAILS: DOS fell a day behind (shows 1999-06-15 on 1999-06-16): a "
+                               "program took the midnight report before DOS"}},
+                    {.key = "other-dates", .survives = true, .lines = {"survives"}},
+                }},
         ProfileVerdictCase{
-            .name = "ReadyMachine",
-            .profile = "y2k-ready",
+            .name = "BiosRepair",
+            .profile = "bios-repair",
             .topics =
-                {{.key = "century-2000-power-on", .survives = true, .failure = {}, .fix = {}},
-                 {.key = "century-2000-power-off", .survives = true, .failure = {}, .fix = {}},
-                 {.key = "century-2100-power-off",
-                  .survives = false,
-                  .failure = {"at the next boot RTC and BIOS show 2000-01-01"},
-                  .fix = {}},
-                 {.key = "leap-days", .survives = true, .failure = {}, .fix = {}},
-                 {.key = "no-leap-day-2100",
-                  .survives = false,
-                  .failure = {"RTC and BIOS show 2000-02-29"},
-                  .fix = {}},
-                 // A counting BIOS keeps both days; a report another program
-                 // takes is lost on every machine.
-                 {.key = "midnights",
-                  .survives = false,
-                  .failure = {"DOS shows 1999-06-15"},
-                  .fix = {}},
-                 {.key = "other-dates", .survives = true, .failure = {}, .fix = {}}}},
-        // The correction is credited only where the same test without it failed:
-        // the power-on leap days pass either way, so the failing power-off ones
-        // were not fixed by it.
+                {
+                    {.key = "century-2000-power-on",
+                     .survives = false,
+                     .lines =
+                         {"survives while a program reads the date through the BIOS (Read Bios); "
+                          "with no such program the RTC shows 1900-01-01 until the next boot"}},
+                    {.key = "century-2000-power-off", .survives = true, .lines = {"survives"}},
+                    {.key = "century-2100-power-off",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC and BIOS lost the century (show "
+                               "2000-01-01 on 2100-01-01): nothing carried the century at 99 -> "
+                               "00, and the power-on did not repair it"}},
+                    {.key = "leap-days", .survives = true, .lines = {"survives"}},
+                    {.key = "no-leap-day-2100",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC and BIOS show 2000-02-29 on "
+                               "2100-03-01: the power-on self test rewrote the century"}},
+                    {.key = "midnights",
+                     .survives = false,
+                     .lines = {"FAILS: DOS fell a day behind (shows 1999-06-16 on 1999-06-17): two "
+                               "midnights passed with nobody asking for the date",
+                               "FAILS: DOS fell a day behind (shows 1999-06-15 on 1999-06-16): a "
+                               "program took the midnight report before DOS"}},
+                    {.key = "other-dates", .survives = true, .lines = {"survives"}},
+                }},
+        ProfileVerdictCase{
+            .name = "Century37h",
+            .profile = "century-37h",
+            .topics =
+                {
+                    {.key = "century-2000-power-on",
+                     .survives = false,
+                     .lines = {"FAILS: RTC shows 0000-01-01 on 2000-01-01: 32h, where the program "
+                               "reads the century, holds none on this machine",
+                               "FAILS: BIOS lost the century (shows 1900-01-01 on 2000-01-01): "
+                               "nothing carried the century at 99 -> 00",
+                               "FAILS: after Restore RTC shows 0099-06-15 on 1999-06-15: 32h, "
+                               "where the program reads the century, holds none on this machine",
+                               "with Year 2000 Correction FAILS: RTC read the CRC byte as the "
+                               "century: Year 2000 Correction wrote the configuration CRC at 32h, "
+                               "the century at 37h still 19; the next power-on reported error 162",
+                               "with Year 2000 Correction FAILS: BIOS lost the century (shows "
+                               "1900-01-01 on 2000-01-01): nothing carried the century at 99 -> 00",
+                               "with Year 2000 Correction FAILS: after Restore RTC shows "
+                               "2099-06-15 on 1999-06-15: 32h, where the program reads the "
+                               "century, holds none on this machine"}},
+                    {.key = "century-2000-power-off",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: at the next boot DOS shows 1980-01-04 on 2000-01-01: DOS refused "
+                          "the BIOS's date at boot (no DOS date) and started at 1980-01-04",
+                          "FAILS: at the next boot RTC shows 0000-01-01 on 2000-01-01: 32h, where "
+                          "the program reads the century, holds none on this machine",
+                          "FAILS: at the next boot BIOS lost the century (shows 1900-01-01 on "
+                          "2000-01-01): nothing carried the century at 99 -> 00, and the power-on "
+                          "did not repair it",
+                          "FAILS: left off for over a year across 2000: at the next boot DOS shows "
+                          "1980-01-04 on 2001-02-03: DOS refused the BIOS's date at boot (no DOS "
+                          "date) and started at 1980-01-04",
+                          "FAILS: left off for over a year across 2000: at the next boot RTC shows "
+                          "0001-02-03 on 2001-02-03: 32h, where the program reads the century, "
+                          "holds none on this machine",
+                          "FAILS: left off for over a year across 2000: at the next boot BIOS lost "
+                          "the century (shows 1901-02-03 on 2001-02-03): nothing carried the "
+                          "century at 99 -> 00, and the power-on did not repair it"}},
+                    {.key = "century-2100-power-off",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC shows 0000-01-01 on 2100-01-01: 32h, "
+                               "where the program reads the century, holds none on this machine",
+                               "FAILS: at the next boot BIOS lost the century (shows 2000-01-01 on "
+                               "2100-01-01): nothing carried the century at 99 -> 00, and the "
+                               "power-on did not repair it"}},
+                    {.key = "leap-days",
+                     .survives = false,
+                     .lines = {"FAILS: RTC shows 0000-02-29 on 2000-02-29, 0004-02-29 on "
+                               "2004-02-29 and 0099-06-15 on 1999-06-15: 32h, where the program "
+                               "reads the century, holds none on this machine",
+                               "FAILS: after Restore RTC shows 0099-06-15 on 1999-06-15: 32h, "
+                               "where the program reads the century, holds none on this machine",
+                               "FAILS: at the next boot RTC shows 0000-02-29 on 2000-02-29 and "
+                               "0004-02-29 on 2004-02-29: 32h, where the program reads the "
+                               "century, holds none on this machine",
+                               "with Year 2000 Correction FAILS: RTC read the CRC byte as the "
+                               "century: Year 2000 Correction wrote the configuration CRC at 32h, "
+                               "the century at 37h still 20; the next power-on reported error 162",
+                               "with Year 2000 Correction FAILS: after Restore RTC shows "
+                               "2099-06-15 on 1999-06-15: 32h, where the program reads the "
+                               "century, holds none on this machine"}},
+                    {.key = "no-leap-day-2100",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC and BIOS show 0000-02-29 on 2100-03-01 "
+                               "and 2100-02-29 on 2100-03-01: the chip takes every year divisible "
+                               "by 4 as leap"}},
+                    {.key = "midnights",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: DOS fell a day behind (shows 1999-06-16 on 1999-06-17): two "
+                          "midnights passed with nobody asking for the date",
+                          "FAILS: RTC shows 0099-06-17 on 1999-06-17 and 0099-06-16 on 1999-06-16: "
+                          "32h, where the program reads the century, holds none on this machine",
+                          "FAILS: DOS fell a day behind (shows 1999-06-15 on 1999-06-16): a "
+                          "program took the midnight report before DOS"}},
+                    // The 2 more: a power-on row and RTCPORTS.COM's reading.
+                    {.key = "other-dates",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: RTC shows 0001-01-01 on 2001-01-01, 0002-01-01 on 2002-01-01, "
+                          "0003-01-01 on 2003-01-01 and 2 more: 32h, where the program reads the "
+                          "century, holds none on this machine",
+                          "FAILS: after Restore RTC shows 0099-06-15 on 1999-06-15: 32h, where the "
+                          "program reads the century, holds none on this machine",
+                          "FAILS: at the next boot RTC shows 0001-01-01 on 2001-01-01, 0002-01-01 "
+                          "on 2002-01-01, 0003-01-01 on 2003-01-01 and 4 more: 32h, where the "
+                          "program reads the century, holds none on this machine",
+                          "with Year 2000 Correction FAILS: RTC read the CRC byte as the century: "
+                          "Year 2000 Correction wrote the configuration CRC at 32h, the century at "
+                          "37h still 20; the next power-on reported error 162",
+                          "with Year 2000 Correction FAILS: after Restore RTC shows 2099-06-15 on "
+                          "1999-06-15: 32h, where the program reads the century, holds none on "
+                          "this machine"}},
+                }},
+        ProfileVerdictCase{
+            .name = "OsRepair",
+            .profile = "os-repair",
+            .topics =
+                {
+                    {.key = "century-2000-power-on",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: RTC and BIOS lost the century (show 1900-01-01 on 2000-01-01): "
+                          "nothing carried the century at 99 -> 00",
+                          "Year 2000 Correction keeps RTC and BIOS right while the program runs"}},
+                    {.key = "century-2000-power-off",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: left off for over a year across 2000: at the next boot DOS shows "
+                          "1980-01-04 on 2001-02-03: DOS refused the BIOS's date at boot (no DOS "
+                          "date) and started at 1980-01-04",
+                          "FAILS: left off for over a year across 2000: at the next boot RTC and "
+                          "BIOS lost the century (show 1901-02-03 on 2001-02-03): nothing carried "
+                          "the century at 99 -> 00, and the power-on did not repair it"}},
+                    {.key = "century-2100-power-off",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC and BIOS lost the century (show "
+                               "2000-01-01 on 2100-01-01): nothing carried the century at 99 -> "
+                               "00, and the power-on did not repair it"}},
+                    {.key = "leap-days", .survives = true, .lines = {"survives"}},
+                    {.key = "no-leap-day-2100",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC and BIOS show 2100-02-29 on "
+                               "2100-03-01: the chip takes every year divisible by 4 as leap"}},
+                    {.key = "midnights",
+                     .survives = false,
+                     .lines = {"FAILS: DOS fell a day behind (shows 1999-06-16 on 1999-06-17): two "
+                               "midnights passed with nobody asking for the date",
+                               "FAILS: DOS fell a day behind (shows 1999-06-15 on 1999-06-16): a "
+                               "program took the midnight report before DOS"}},
+                    {.key = "other-dates", .survives = true, .lines = {"survives"}},
+                }},
         ProfileVerdictCase{
             .name = "YearRange",
             .profile = "year-range",
             .topics =
-                {{.key = "century-2000-power-on",
-                  .survives = false,
-                  .failure = {"RTC and BIOS show 1900-01-01"},
-                  .fix = {"Year 2000 Correction keeps RTC and BIOS right"}},
-                 {.key = "century-2000-power-off",
-                  .survives = false,
-                  .failure = {"at the next boot DOS, RTC and BIOS show 1994-01-01"},
-                  .fix = {}},
-                 {.key = "century-2100-power-off",
-                  .survives = false,
-                  .failure = {"RTC and BIOS show 2094-01-01"},
-                  .fix = {}},
-                 {.key = "leap-days",
-                  .survives = false,
-                  .failure = {"at the next boot DOS shows 1980-01-04", "2094-02-29"},
-                  .fix = {}},
-                 {.key = "no-leap-day-2100",
-                  .survives = false,
-                  .failure = {"RTC and BIOS show 2094-02-29"},
-                  .fix = {}},
-                 {.key = "midnights",
-                  .survives = false,
-                  .failure = {"DOS shows 1999-06-15 or 1999-06-16"},
-                  .fix = {}},
-                 {.key = "other-dates",
-                  .survives = false,
-                  .failure = {"at the next boot DOS, RTC and BIOS show 1994-02-03, 1994-06-15"},
-                  .fix = {}}}}),
+                {
+                    {.key = "century-2000-power-on",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: RTC and BIOS lost the century (show 1900-01-01 on 2000-01-01): "
+                          "nothing carried the century at 99 -> 00",
+                          "Year 2000 Correction keeps RTC and BIOS right while the program runs"}},
+                    {.key = "century-2000-power-off",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: at the next boot DOS shows 1994-01-01 on 2000-01-01: DOS took "
+                          "the BIOS's wrong date at boot",
+                          "FAILS: at the next boot RTC and BIOS show 1994-01-01 on 2000-01-01: the "
+                          "power-on self test raised the date to its table's smallest values",
+                          "FAILS: left off for over a year across 2000: at the next boot DOS shows "
+                          "1994-02-03 on 2001-02-03: DOS took the BIOS's wrong date at boot",
+                          "FAILS: left off for over a year across 2000: at the next boot RTC and "
+                          "BIOS show 1994-02-03 on 2001-02-03: the power-on self test raised the "
+                          "date to its table's smallest values"}},
+                    {.key = "century-2100-power-off",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: at the next boot RTC and BIOS show 2094-01-01 on 2100-01-01: the "
+                          "power-on self test raised the date to its table's smallest values"}},
+                    {.key = "leap-days",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot DOS shows 1980-01-04 on 2000-02-29 and "
+                               "1980-01-04 on 2004-02-29: DOS refused the BIOS's date at boot (no "
+                               "DOS date) and started at 1980-01-04",
+                               "FAILS: at the next boot RTC and BIOS show 2094-02-29 on 2000-02-29 "
+                               "and 2094-02-29 on 2004-02-29: the power-on self test raised the "
+                               "date to its table's smallest values"}},
+                    {.key = "no-leap-day-2100",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: at the next boot RTC and BIOS show 2094-02-29 on 2100-03-01: the "
+                          "power-on self test raised the date to its table's smallest values"}},
+                    {.key = "midnights",
+                     .survives = false,
+                     .lines = {"FAILS: DOS fell a day behind (shows 1999-06-16 on 1999-06-17): two "
+                               "midnights passed with nobody asking for the date",
+                               "FAILS: DOS fell a day behind (shows 1999-06-15 on 1999-06-16): a "
+                               "program took the midnight report before DOS"}},
+                    {.key = "other-dates",
+                     .survives = false,
+                     .lines =
+                         {"FAILS: at the next boot DOS shows 2094-01-01 on 2001-01-01, 2094-01-01 "
+                          "on 2002-01-01, 2094-01-01 on 2003-01-01 and 4 more: DOS took the BIOS's "
+                          "wrong date at boot",
+                          "FAILS: at the next boot RTC and BIOS show 2094-01-01 on 2001-01-01, "
+                          "2094-01-01 on 2002-01-01, 2094-01-01 on 2003-01-01 and 4 more: the "
+                          "power-on self test raised the date to its table's smallest values"}},
+                }},
+        ProfileVerdictCase{
+            .name = "ReadyMachine",
+            .profile = "y2k-ready",
+            .topics =
+                {
+                    {.key = "century-2000-power-on", .survives = true, .lines = {"survives"}},
+                    {.key = "century-2000-power-off", .survives = true, .lines = {"survives"}},
+                    {.key = "century-2100-power-off",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC and BIOS went back a century (show "
+                               "2000-01-01 on 2100-01-01): the chip loads its fixed century 20 at "
+                               "99 -> 00"}},
+                    {.key = "leap-days", .survives = true, .lines = {"survives"}},
+                    {.key = "no-leap-day-2100",
+                     .survives = false,
+                     .lines = {"FAILS: at the next boot RTC and BIOS show 2000-02-29 on "
+                               "2100-03-01: the power-on self test rewrote the century"}},
+                    {.key = "midnights",
+                     .survives = false,
+                     .lines = {"FAILS: DOS fell a day behind (shows 1999-06-16 on 1999-06-17): two "
+                               "midnights passed with nobody asking for the date",
+                               "FAILS: DOS fell a day behind (shows 1999-06-15 on 1999-06-16): a "
+                               "program took the midnight report before DOS"}},
+                    {.key = "other-dates", .survives = true, .lines = {"survives"}},
+                }}),
     [](const auto& info) { return std::string{info.param.name}; });
+
+// On every profile: a FAILS line names the dates shown and true (or says the
+// clock fails), joins no two failures with "or" and ends in no "or others";
+// no cause is said twice in a verdict; and the Year 2000 Correction is said to
+// keep a clock right only where its rows passed.
+TEST(ProfileVerdictLines, SayOneCauseEachWithWhatWasTrue) {
+  const std::regex kPair{R"(\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})? on \d{4}-\d{2}-\d{2})"};
+  for (const ReportMachine& machine : AllReportMachines()) {
+    for (const TopicVerdict& verdict : VerdictsOf(ReportOf(machine.summary.name))) {
+      SCOPED_TRACE(machine.summary.name + ": " + verdict.title);
+      const std::vector<std::string> lines = VerdictLines(verdict);
+      std::set<std::string> said;
+      for (const std::string& line : lines) {
+        EXPECT_TRUE(said.insert(line).second) << "said twice: " << line;
+        EXPECT_EQ(line.find(" or "), std::string::npos) << line;
+        EXPECT_EQ(line.find("others"), std::string::npos) << line;
+        if (!line.starts_with("FAILS: ") && !line.starts_with("with Year 2000 Correction FAILS: "))
+          continue;
+        EXPECT_TRUE(std::regex_search(line, kPair) || line.find(" fail") != std::string::npos ||
+                    line.find("read the CRC byte") != std::string::npos)
+            << "names no date shown and true: " << line;
+      }
+      if (verdict.key.starts_with("century-") && !verdict.survives && verdict.condition.empty()) {
+        EXPECT_FALSE(verdict.failures.empty());
+      }
+    }
+  }
+}
+
 // What DOS makes of the midnights: a flag BIOS loses the second of two unread
 // midnights, a counting one does not, a flag DOS takes one day whatever the
 // count; a report taken by another program is a day lost everywhere; the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "emulated/bios/config_crc.h"
 #include "pc/bcd_digits.h"
 #include "pc/day_ticks.h"
 #include "pc/rtc_registers.h"
@@ -46,21 +47,6 @@ bool CenturyNeedsRepair(uint8_t year, uint8_t century) {
 
 bool StandardFixApplies(uint8_t year, uint8_t century) {
   return century == kStandardFixCentury && BcdDigitsValue(year) <= kLastStandardFixYear;
-}
-
-// The CRC the line with its century at 37h keeps of its configuration. Its
-// maker's algorithm is not public: this is CRC-16 (polynomial 8005h, bits
-// reflected, from 0), a stand-in that, like the original and unlike a sum,
-// changes with every byte's value and place.
-constexpr uint16_t kCrcPolynomialReflected = 0xA001;
-
-uint16_t Crc16(uint16_t crc, uint8_t byte) {
-  crc ^= byte;
-  for (int bit = 0; bit < 8; ++bit) {
-    crc = (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ kCrcPolynomialReflected)
-                         : static_cast<uint16_t>(crc >> 1);
-  }
-  return crc;
 }
 
 }  // namespace
@@ -130,11 +116,7 @@ void BiosTimeServices::RaiseToSmallestValues(uint8_t regB) {
 }
 
 uint16_t BiosTimeServices::ConfigCrc() {
-  uint16_t crc = 0;
-  for (unsigned index = rtc::kConfigFirst; index <= rtc::kConfigLast; ++index) {
-    crc = Crc16(crc, ReadCmos(static_cast<uint8_t>(index)));
-  }
-  return crc;
+  return kronvel::ConfigCrc([this](uint8_t index) { return ReadCmos(index); });
 }
 
 bool BiosTimeServices::ConfigCrcMatches() {
@@ -158,10 +140,14 @@ void BiosTimeServices::ReadTickCount(Regs& regs) {
   const int64_t midnights = ticks_.TakeMidnights(tick);
   regs.cx = static_cast<uint16_t>(count >> 16);
   regs.dx = static_cast<uint16_t>(count & 0xFFFF);
+  regs.setAl(MidnightByte(midnights));
+}
+
+uint8_t BiosTimeServices::MidnightByte(int64_t midnights) const {
   // Early BIOSes keep a flag; later ones count, and a byte counts no further than FFh.
   const int64_t report = report_ == MidnightReport::kFlag ? std::min<int64_t>(midnights, 1)
                                                           : std::min<int64_t>(midnights, 0xFF);
-  regs.setAl(static_cast<uint8_t>(report));
+  return static_cast<uint8_t>(report);
 }
 
 void BiosTimeServices::SetTickCount(Regs& regs) {

@@ -42,6 +42,9 @@ class BiosTimeServices final : public BiosTimeHandlers {
   int64_t unreportedMidnights() const {
     return ticks_.UnreportedMidnightsAt(TimerTicksAt(time_.Now()));
   }
+  // The midnight byte of the BIOS data area (40:70h) as the timer leaves it:
+  // what function 00h would return in AL, without taking the report.
+  uint8_t midnightByte() const { return MidnightByte(unreportedMidnights()); }
 
  private:
   void SelfTest();
@@ -50,6 +53,7 @@ class BiosTimeServices final : public BiosTimeHandlers {
   void RaiseToSmallestValues(uint8_t regB);
   uint16_t ConfigCrc();
   bool ConfigCrcMatches();
+  uint8_t MidnightByte(int64_t midnights) const;
   void ReadTickCount(Regs& regs) override;
   void SetTickCount(Regs& regs) override;
   void ReadRtcTime(Regs& regs) override;

@@ -7,8 +7,9 @@
 namespace kronvel {
 namespace {
 
-// The layout, version 2 (version 1 is the same with the first seven traits
-// only; it is read with the later traits at their defaults):
+// The layout, version 3 (version 1 is the same with the first seven traits
+// only, version 2 with the ten traits and no processor; they are read with the
+// later traits at their defaults):
 //   0   8  magic "KRONCMOS"
 //   8   2  version
 //   10  2  body length
@@ -17,14 +18,17 @@ namespace {
 //          (1), state bits (1: bit 0 oscillator stopped, bit 1 the autumn
 //          change made), traits (10: century, post, BIOS date read, midnight,
 //          DOS boot, daylight-saving spring, DOS version; from version 2 also
-//          DOS's midnight, setup years, setup epoch)
+//          DOS's midnight, setup years, setup epoch), from version 3 the
+//          processor (5: clock in Hz (4), clocks per instruction (1))
 //   end 4  CRC-32 of every byte before it
 constexpr std::string_view kMagic = "KRONCMOS";
-constexpr uint16_t kVersion = 2;
+constexpr uint16_t kVersion = 3;
 constexpr uint16_t kFirstVersion = 1;
+constexpr uint16_t kSecondVersion = 2;
 constexpr size_t kHeaderSize = kMagic.size() + 2 + 2;
 constexpr size_t kFirstVersionTraits = 7;
-constexpr size_t kTraits = 10;
+constexpr size_t kSecondVersionTraits = 10;
+constexpr size_t kTraits = kSecondVersionTraits + 5;
 constexpr size_t BodySize(size_t traits) {
   return 8 + rtc::kCmosSize + 8 + 8 + 1 + 1 + traits;
 }
@@ -100,6 +104,8 @@ std::string EncodeCmosRecord(const CmosRecord& record) {
         static_cast<uint8_t>(t.setupYears), static_cast<uint8_t>(t.setupEpoch)}) {
     PutLittle(out, trait, 1);
   }
+  PutLittle(out, t.cpuHz, 4);
+  PutLittle(out, t.cpuClocksPerInstruction, 1);
   PutLittle(out, Crc32(out), 4);
   return out;
 }
@@ -123,8 +129,11 @@ std::variant<CmosRecord, CmosRecordFault> DecodeCmosRecord(std::string_view byte
     return CmosRecordFault::kChecksum;
   }
   const bool firstVersion = version == kFirstVersion;
-  if ((version != kVersion && !firstVersion) ||
-      bodySize != BodySize(firstVersion ? kFirstVersionTraits : kTraits)) {
+  const bool secondVersion = version == kSecondVersion;
+  const size_t traits = firstVersion    ? kFirstVersionTraits
+                        : secondVersion ? kSecondVersionTraits
+                                        : kTraits;
+  if ((version != kVersion && !firstVersion && !secondVersion) || bodySize != BodySize(traits)) {
     return CmosRecordFault::kOtherFormat;
   }
 
@@ -168,6 +177,11 @@ std::variant<CmosRecord, CmosRecordFault> DecodeCmosRecord(std::string_view byte
                         DecodeEnum(body.Byte(), SetupYears::kTo1999, t.setupYears) &&
                         DecodeEnum(body.Byte(), SetupEpoch::kRefuses, t.setupEpoch)));
   if (!known) return CmosRecordFault::kBadValue;
+  if (traits == kTraits) {
+    t.cpuHz = static_cast<uint32_t>(body.Little(4));
+    t.cpuClocksPerInstruction = body.Byte();
+    if (t.cpuHz == 0 || t.cpuClocksPerInstruction == 0) return CmosRecordFault::kBadValue;
+  }
   return record;
 }
 

@@ -27,7 +27,7 @@ div.grid-box { overflow: auto; max-height: 85vh; margin-bottom: 1.5em; border: 1
 table.grid { border-collapse: separate; border-spacing: 0; margin: 0; font-size: 90%; }
 table.grid th, table.grid td { border: none; border-right: 1px solid #bbb;
   border-bottom: 1px solid #bbb; padding: 0.1em 0.4em; }
-table.grid td { text-align: center; min-width: 5em; }
+table.grid td { text-align: center; min-width: 4em; }
 table.grid td.none { background: #fff; }
 table.grid thead th { position: sticky; top: 0; z-index: 2; background: #e8e8e8; }
 table.grid tbody th { position: sticky; left: 0; z-index: 1; background: #f4f4f4; white-space: nowrap; }
@@ -352,7 +352,9 @@ void Verdicts(QXmlStreamWriter& xml, const Report& report) {
       xml.writeAttribute("class", it->survives ? "pass" : "fail");
       Element(xml, "strong", it->survives ? "survives" : "fails");
       QString why = Q(it->failure);
-      if (!it->fix.empty()) why += (why.isEmpty() ? "" : "; ") + Q(it->fix);
+      if (const std::string fix = FixText(*it); !fix.empty()) {
+        why += (why.isEmpty() ? "" : "; ") + Q(fix);
+      }
       if (!why.isEmpty()) Why(xml, why);
       xml.writeEndElement();
     }

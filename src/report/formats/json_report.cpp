@@ -154,7 +154,7 @@ QJsonObject Json(const TopicVerdict& verdict) {
                      {"text", Q(VerdictText(verdict))}};
   if (!verdict.notRun.empty()) object["notRun"] = Q(verdict.notRun);
   if (!verdict.failure.empty()) object["failure"] = Q(verdict.failure);
-  if (!verdict.fix.empty()) object["fix"] = Q(verdict.fix);
+  if (const std::string fix = FixText(verdict); !fix.empty()) object["fix"] = Q(fix);
   return object;
 }
 

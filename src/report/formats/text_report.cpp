@@ -15,10 +15,12 @@ namespace {
 
 // A failing row's reasons stand indented under it.
 constexpr std::size_t kReasonIndent = 4;
-// A verdict goes on beside its question's title while this many columns are
-// left for it; else its further lines start just under the title.
-constexpr std::size_t kVerdictColumns = 30;
-constexpr std::size_t kVerdictHanging = 6;
+// A verdict stands beside its question's title while this many columns are
+// left for it; else its causes stand under the title, indented.
+constexpr std::size_t kVerdictColumns = 50;
+constexpr std::size_t kVerdictUnderTitle = 6;
+// A cause's further lines, under its first.
+constexpr std::size_t kCauseHanging = 2;
 
 std::string_view VerdictWord(Verdict verdict) {
   switch (verdict) {
@@ -76,12 +78,29 @@ std::string Verdicts(const Report& report, std::size_t width) {
     std::size_t titles = 0;
     for (const TopicVerdict& verdict : verdicts) titles = std::max(titles, verdict.title.size());
     const std::size_t column = titles + 5;  // two before the title, a colon and two after
-    const std::size_t hanging = width >= column + kVerdictColumns ? column : kVerdictHanging;
+    // Beside the titles while the causes have room there; else under each title.
+    const bool beside = width >= column + kVerdictColumns;
     for (const TopicVerdict& verdict : verdicts) {
-      std::string line = verdict.title + ":";
-      line.append(titles + 2 - verdict.title.size(), ' ');
-      line += VerdictText(verdict);
-      text += Wrapped(line, 2, hanging, width);
+      const std::vector<std::string> causes = VerdictLines(verdict);
+      std::string title = "  " + verdict.title + ":";
+      if (!beside && causes.size() == 1 && title.size() + 1 + causes.front().size() <= width) {
+        text += title + " " + causes.front() + "\n";
+        continue;
+      }
+      if (!beside) text += title + "\n";
+      // A line per cause, each under the first, its further lines indented.
+      bool first = beside;
+      for (const std::string& said : causes) {
+        if (first) {
+          // Wrapped drops the spaces a text starts with: the title's are its indent.
+          title.append(column - title.size(), ' ');
+          text += Wrapped(title.substr(2) + said, 2, column + kCauseHanging, width);
+        } else {
+          const std::size_t at = beside ? column : kVerdictUnderTitle;
+          text += Wrapped(said, at, at + kCauseHanging, width);
+        }
+        first = false;
+      }
     }
   }
   return text;
@@ -175,8 +194,7 @@ std::string Summary(const Report& report, std::size_t width) {
     add("all", CountVerdicts(report));
     const std::string table = AlignedTable(summary);
     if (narrow) {
-      return Wrapped(std::string("Checks that passed/failed, and /not checked where any:"), 0, 2,
-                     width) +
+      return Wrapped(std::string("Checks passed/failed (/not checked, where any):"), 0, 2, width) +
              table;
     }
     if (Widest(table) <= width) return table;

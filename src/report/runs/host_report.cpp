@@ -23,6 +23,7 @@ std::vector<ReportRow> NotRunOnTheHost() {
       {DatesKept(model), "not run on the host: it switches the computer off"},
       {LeapDays(model), "not run on the host: it sets the date outside the window"},
       {Midnights(model), "not run on the host: it sets the date to wait for midnights"},
+      {DosPrograms(model), "not run on the host: its programs run on the emulated PC's CPU"},
   };
   std::vector<ReportRow> rows;
   for (const auto& [kind, reason] : kinds) {

@@ -35,12 +35,13 @@ ProfileReport RunProfile(const ReportMachine& machine, RunProgress* progress) {
   Append(report.rows, DatesKept(machine), progress, name);
   Append(report.rows, LeapDays(machine), progress, name);
   Append(report.rows, Midnights(session, machine), progress, name);
+  Append(report.rows, DosPrograms(machine), progress, name);
   return report;
 }
 
 int RowsPerMachine() {
   return PowerOnRolloverCount() + PowerOffRolloverCount() + DatesKeptCount() + LeapDayCount() +
-         MidnightCount();
+         MidnightCount() + DosProgramCount();
 }
 
 Report RunReport(const std::vector<ReportMachine>& machines, RunProgress* progress) {

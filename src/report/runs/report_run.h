@@ -10,7 +10,8 @@
 namespace kronvel::report {
 
 // Every test on one machine, in the order of the report: power-on rollovers,
-// power-off rollovers, dates kept, leap days, midnights. Needs a QApplication.
+// power-off rollovers, dates kept, leap days, midnights, DOS programs. Needs a
+// QApplication.
 // Each row is told to `progress` as it finishes.
 ProfileReport RunProfile(const ReportMachine& machine, RunProgress* progress = nullptr);
 

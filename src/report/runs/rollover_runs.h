@@ -67,4 +67,9 @@ std::vector<ReportRow> Midnights(const ReportMachine& machine);
 std::vector<ReportRow> Midnights(WindowSession& session, const ReportMachine& machine);
 int MidnightCount();
 
+// The project's DOS probes (dos/probes), each run on a fresh machine's CPU:
+// the clocks each read, judged against the true calendar.
+std::vector<ReportRow> DosPrograms(const ReportMachine& machine);
+int DosProgramCount();
+
 }  // namespace kronvel::report

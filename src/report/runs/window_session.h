@@ -61,6 +61,8 @@ class WindowSession {
   // it during a burst of bus cycles.
   std::chrono::nanoseconds Now() const { return real_ ? real_->now() : time_.now(); }
   EmulatedPc& Machine() { return *emulated_; }
+  // The emulated machine, none on the caller's machine.
+  EmulatedPc* Emulated() { return emulated_.get(); }
   TForm1& Window() { return *form_; }
 
  private:

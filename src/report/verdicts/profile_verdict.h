@@ -17,10 +17,20 @@ struct TopicVerdict {
   // The machine's own rows, without the program's Year 2000 Correction.
   int rows = 0;
   int failedRows = 0;
-  // What goes wrong, in words ("RTC and BIOS show 1900-01-01"); empty when it survives.
+  // What goes wrong, one line per cause, each naming what happened and what
+  // was true ("DOS fell a day behind (shows 1999-06-16 on 1999-06-17): two
+  // midnights passed with nobody asking for the date"); empty when it survives.
+  std::vector<std::string> failures;
+  // Where the machine survives only while a program (this one, with Read
+  // Bios) reads the date through the BIOS: that condition and what happens
+  // without it. Then `failures` is empty, and `survives` false.
+  std::string condition;
+  // `failures` joined by "; ", or the condition: for formats with one line.
   std::string failure;
-  // What the program's correction does about it; empty where it had no say.
+  // What the program's correction keeps right; empty where it had no say.
   std::string fix;
+  // What fails even with it, a line per cause ("with Year 2000 Correction ...").
+  std::vector<std::string> fixFailures;
   // The rows whose test was not run on this machine (the host's), counted in
   // no other field; and why, where none of the question's rows ran.
   int notRunRows = 0;
@@ -32,8 +42,13 @@ struct TopicVerdict {
 // then every other date.
 std::vector<TopicVerdict> VerdictsOf(const ProfileReport& profile);
 
-// "survives", "FAILS: RTC and BIOS show 1900-01-01; Year 2000 Correction ..."
-// or "not run on the host: ..."
+// The verdict's lines: "survives" or a "FAILS: ..." line per cause, or the
+// condition it survives on; then what Year 2000 Correction does; or "not run
+// on the host: ...".
+std::vector<std::string> VerdictLines(const TopicVerdict& verdict);
+// The lines joined by "; ".
 std::string VerdictText(const TopicVerdict& verdict);
+// What Year 2000 Correction does, its lines joined by "; "; empty where it had no say.
+std::string FixText(const TopicVerdict& verdict);
 
 }  // namespace kronvel::report
