@@ -18,6 +18,7 @@
 #include "host/linux_devices.h"
 #include "host/test_record.h"
 #include "pc/bcd_digits.h"
+#include "pc/day_ticks.h"
 #include "pc/rtc_registers.h"
 #include "pc/services.h"
 
@@ -283,6 +284,43 @@ TEST(HostTestRecord, IsKeptBeforeAPortWriteToTheClockAndTheWriteLandsWhereAimed)
   EXPECT_TRUE(LoadTestRecord(computer.record));
   EXPECT_EQ(computer.devices.Register(rtc::kYear), 0x99);
   EXPECT_EQ(computer.devices.Register(rtc::kCentury), 0x20);
+}
+
+// Setting the system clock marks it unsynchronised; a test that set it puts
+// the kernel's clock status back as found once the true time is back.
+TEST(HostTestRecord, PutsTheClockStatusBackAsFoundAfterATestThatSetTheSystemClock) {
+  Computer computer(kSummer, RtcScale::kUtc);
+  auto pc = computer.Start(RtcScale::kUtc);
+  const LocalNanoseconds before = computer.devices.localNow();
+  const nanoseconds since = computer.time.now();
+  Regs date;
+  date.setAh(dos::kSetDate);
+  date.cx = 1999;
+  date.dx = 0x0C1F;
+  pc->intr(kDosVector, date);
+  ASSERT_EQ(date.al(), dos::kAccepted);
+  EXPECT_NE(computer.devices.statusWord & kFakeUnsync, 0);
+  const LocalNanoseconds truth = before + (computer.time.now() - since);
+  const year_month_day today{floor<days>(truth)};
+  Regs back;
+  back.setAh(dos::kSetDate);
+  back.cx = static_cast<uint16_t>(static_cast<int>(today.year()));
+  back.setDh(static_cast<uint8_t>(static_cast<unsigned>(today.month())));
+  back.setDl(static_cast<uint8_t>(static_cast<unsigned>(today.day())));
+  pc->intr(kDosVector, back);
+  const LocalNanoseconds now = before + (computer.time.now() - since);
+  const uint32_t count =
+      TicksForHundredthsOfDay(duration_cast<milliseconds>(now - floor<days>(now)).count() / 10);
+  Regs ticks;
+  ticks.setAh(bios::kSetTickCount);
+  ticks.cx = static_cast<uint16_t>(count >> 16);
+  ticks.dx = static_cast<uint16_t>(count & 0xFFFF);
+  pc->intr(kBiosTimeVector, ticks);
+  ASSERT_FALSE(ticks.carry);
+  ASSERT_TRUE(pc->PutTrueTimeOnRtc());
+  EXPECT_EQ(computer.devices.statusWord, 0);
+  EXPECT_FALSE(pc->ClockStatusNote());
+  EXPECT_FALSE(LoadTestRecord(computer.record));
 }
 
 TEST(HostChip, FoundStoppedIsSaidAndSetGoingFromTheSystemClock) {
