@@ -6,9 +6,9 @@
 // restores a running test; a second start on the same machine shows it.
 #include "program.h"
 
+#include <unistd.h>
+
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
@@ -163,7 +163,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   if (settings.machine == MachineKind::kHost) {
     auto opened = StartHost(settings.systemClockWritable, settings.rtcScale);
     if (auto* refused = std::get_if<HostRefused>(&opened)) {
-      if (socketPath.empty() || !QFileInfo::exists(QFile::decodeName(socketPath.c_str()))) {
+      if (socketPath.empty() || ::access(socketPath.c_str(), F_OK) != 0) {
         std::cerr << refused->message << '\n';
         return kBadMachineExitCode;
       }
@@ -206,7 +206,8 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
     if (const auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
       // One that started at the same moment holds the file and listens
       // within moments: it is waited for, not refused.
-      if (SingleInstance::AskRunningToShowWithin(socketPath, kHolderListensWithin)) {
+      if (refused->inUse &&
+          SingleInstance::AskRunningToShowWithin(socketPath, kHolderListensWithin)) {
         return handedOver();
       }
       // The box names the remedy for a session without a runtime folder; one
