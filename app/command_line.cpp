@@ -44,6 +44,7 @@ CommandLineRequest ReadCommandLine(const std::vector<std::string_view>& argument
     const std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") return {.kind = Kind::kHelp, .unknown = {}};
     if (argument == "--version") return {.kind = Kind::kVersion, .unknown = {}};
+    if (argument == "--repair-host") return {.kind = Kind::kRepairHost, .unknown = {}};
     if (!argument.starts_with("-")) continue;
     bool hasValue = false;
     const std::string_view name = argument.size() > 1 ? OptionName(argument, hasValue) : "";
@@ -66,6 +67,8 @@ std::string UsageText() {
          "  A          start minimised, with Year 2000 Correction switched on\n"
          "  --help     print this help and exit\n"
          "  --version  print the version and exit\n"
+         "  --repair-host  on this computer itself: put back the RTC and system clock a\n"
+         "             test left unfinished (a crash), set a stopped RTC going, and exit\n"
          "\n"
          "The machine's settings come from KRONVEL_MACHINE (a list of key=value, see\n"
          "kronvel2(1)); its clock and CMOS are kept in $XDG_STATE_HOME/kronvel/cmos.\n"

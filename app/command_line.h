@@ -12,7 +12,9 @@ namespace kronvel {
 // nor one of the window framework's own options is refused; anything else is
 // the start's (the single "A" for the automatic start, all else a normal one).
 struct CommandLineRequest {
-  enum class Kind { kStart, kHelp, kVersion, kUnknownOption };
+  // kRepairHost: put back what a test on the computer itself left unfinished,
+  // set a stopped RTC going, and exit.
+  enum class Kind { kStart, kHelp, kVersion, kRepairHost, kUnknownOption };
   Kind kind = Kind::kStart;
   std::string unknown;  // the refused argument
 };

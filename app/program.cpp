@@ -6,9 +6,9 @@
 // restores a running test; a second start on the same machine shows it.
 #include "program.h"
 
+#include <unistd.h>
+
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QTimer>
@@ -29,6 +29,7 @@
 #include "first_paint_report.h"
 #include "help_file_report.h"
 #include "host/host_pc.h"
+#include "host/host_start.h"
 #include "host/linux_devices.h"
 #include "no_display_guard.h"
 #include "pc/time_source.h"
@@ -62,6 +63,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   const CommandLineRequest request = ReadCommandLine(arguments);
   switch (request.kind) {
     case CommandLineRequest::Kind::kStart:
+    case CommandLineRequest::Kind::kRepairHost:
       return std::nullopt;
     case CommandLineRequest::Kind::kHelp:
       std::cout << UsageText() << std::flush;
@@ -76,6 +78,31 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   return std::nullopt;
 }
 
+constexpr std::string_view kHostPrefix = "kronvel2: machine=host: ";
+
+// kronvel2 --repair-host: the record put back, a stopped chip set going.
+int RepairHost(const MachineConfig& settings) {
+  auto started = StartHost(settings.systemClockWritable, settings.rtcScale);
+  if (const auto* refused = std::get_if<HostRefused>(&started)) {
+    std::cerr << refused->message << '\n';
+    return kBadMachineExitCode;
+  }
+  HostStarted& host = std::get<HostStarted>(started);
+  if (host.repaired) std::cout << kHostPrefix << *host.repaired << '\n';
+  if (host.chipStopped) {
+    const bool going = host.pc->SetChipGoing();
+    std::cout << kHostPrefix
+              << (going ? "the RTC was stopped; it was set going from the system clock in "
+                        : "the RTC is stopped and could not be set going in ")
+              << RtcScaleText(host.scale.scale) << " (" << host.scale.from << ")\n";
+    if (!going) return kBadMachineExitCode;
+  }
+  if (!host.repaired && !host.chipStopped) {
+    std::cout << kHostPrefix << "the RTC runs and no test was left unfinished: nothing to repair\n";
+  }
+  return 0;
+}
+
 // On stderr, and in a box when a user sees the screen.
 // `shown`: what the box says, when not only the message.
 void Refuse(const std::string& message, const QString& shown = {}) {
@@ -85,6 +112,23 @@ void Refuse(const std::string& message, const QString& shown = {}) {
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
                   shown.isEmpty() ? QString::fromStdString(message) : shown, QMessageBox::Ok);
   box.exec();
+}
+
+// A stopped chip is said; it is set going only with the user's consent, which
+// a window nobody sees cannot give.
+void AskToSetChipGoing(HostPc& host) {
+  std::cerr << kHostPrefix << ChipStoppedLine("kronvel2 --repair-host") << '\n';
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  const QString question = QStringLiteral(
+                               "This computer's RTC is stopped: its divider is held in reset or "
+                               "its updates are held, so it keeps no time. Set it going from the "
+                               "system clock, in %1?")
+                               .arg(QString::fromUtf8(RtcScaleText(host.rtcScale()).data()));
+  if (QMessageBox::question(nullptr, ApplicationTitle(), question) == QMessageBox::Yes &&
+      host.SetChipGoing()) {
+    std::cerr << kHostPrefix << "the RTC was set going from the system clock\n";
+  }
 }
 
 }  // namespace
@@ -98,6 +142,12 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
     return kBadMachineExitCode;
   }
   const MachineConfig& settings = std::get<MachineConfig>(config);
+  {
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    if (ReadCommandLine(arguments).kind == CommandLineRequest::Kind::kRepairHost) {
+      return RepairHost(settings);
+    }
+  }
   // One program per machine: a later start shows the running one's window.
   const SingleInstance::Place socket = settings.machine == MachineKind::kHost
                                            ? SingleInstance::HostSocketPlace()
@@ -109,18 +159,21 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
   // the start ends here, in one line.
   std::unique_ptr<HostPc> host;
   std::optional<HostRefused> hostRefused;
+  bool hostChipStopped = false;
   if (settings.machine == MachineKind::kHost) {
-    auto opened = OpenLinuxDevices(settings.systemClockWritable);
+    auto opened = StartHost(settings.systemClockWritable, settings.rtcScale);
     if (auto* refused = std::get_if<HostRefused>(&opened)) {
-      if (socketPath.empty() || !QFileInfo::exists(QFile::decodeName(socketPath.c_str()))) {
+      if (socketPath.empty() || ::access(socketPath.c_str(), F_OK) != 0) {
         std::cerr << refused->message << '\n';
         return kBadMachineExitCode;
       }
       // The devices may be busy because a program runs on them: it is asked below.
       hostRefused = std::move(*refused);
     } else {
-      host = std::make_unique<HostPc>(std::move(std::get<std::unique_ptr<HostDevices>>(opened)),
-                                      settings.systemClockWritable);
+      HostStarted& started = std::get<HostStarted>(opened);
+      if (started.repaired) std::cerr << kHostPrefix << *started.repaired << '\n';
+      hostChipStopped = started.chipStopped;
+      host = std::move(started.pc);
     }
   }
 
@@ -144,6 +197,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
     Refuse(hostRefused->message);
     return kBadMachineExitCode;
   }
+  if (hostChipStopped) AskToSetChipGoing(*host);
 
   SteadyTimeSource realTime;
   std::unique_ptr<BatteryBackedPc> emulated;
@@ -152,7 +206,8 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
     if (const auto* refused = std::get_if<BatteryBackedPc::Refused>(&started)) {
       // One that started at the same moment holds the file and listens
       // within moments: it is waited for, not refused.
-      if (SingleInstance::AskRunningToShowWithin(socketPath, kHolderListensWithin)) {
+      if (refused->inUse &&
+          SingleInstance::AskRunningToShowWithin(socketPath, kHolderListensWithin)) {
         return handedOver();
       }
       // The box names the remedy for a session without a runtime folder; one
@@ -198,7 +253,8 @@ int RunProgram(int argc, char** argv, const std::function<void(TForm1&)>& shown)
           window.SetLiveMachine(
               {.systemClockWritable = host->systemClockWritable(),
                .rtcKeptInStep = [host] { return host->devices().rtcKeptInStep(); },
-               .inStepWarned = false});
+               .inStepWarned = false,
+               .testRefusal = [host] { return host->TestRefusal(); }});
         }
         window.setWindowIconText(ApplicationTitle());
         // Closing the main window ends the program, whatever else is open.

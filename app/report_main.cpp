@@ -17,6 +17,7 @@
 #include "ending_signals.h"
 #include "host/dmi_name.h"
 #include "host/host_pc.h"
+#include "host/host_start.h"
 #include "host/linux_devices.h"
 #include "pc/time_source.h"
 #include "report/argument_bytes.h"
@@ -87,6 +88,8 @@ std::string Formatted(const Report& report, const ReportOptions& options) {
 // line, nothing written, when it lacks what the tests need.
 struct HostMachine {
   std::unique_ptr<kronvel::HostPc> pc;
+  kronvel::RtcScaleSource scale;
+  bool chipStopped = false;
   std::string refused;
 };
 
@@ -102,15 +105,19 @@ HostMachine OpenHost() {
     return message;
   };
   const auto config = MachineConfigFromEnvironment();
-  if (const auto* error = std::get_if<MachineConfigError>(&config)) return {{}, error->message};
-  const bool writable = std::get<MachineConfig>(config).systemClockWritable;
-  auto opened = OpenLinuxDevices(writable);
-  if (const auto* refused = std::get_if<HostRefused>(&opened)) {
-    return {{}, asAsked(refused->message)};
+  if (const auto* error = std::get_if<MachineConfigError>(&config)) {
+    return {{}, {}, {}, error->message};
   }
-  return {
-      std::make_unique<HostPc>(std::move(std::get<std::unique_ptr<HostDevices>>(opened)), writable),
-      {}};
+  const MachineConfig& settings = std::get<MachineConfig>(config);
+  auto opened = StartHost(settings.systemClockWritable, settings.rtcScale);
+  if (const auto* refused = std::get_if<HostRefused>(&opened)) {
+    return {{}, {}, {}, asAsked(refused->message)};
+  }
+  HostStarted& started = std::get<HostStarted>(opened);
+  if (started.repaired) {
+    std::cerr << kProgramName << ": --machine host: " << *started.repaired << '\n';
+  }
+  return {std::move(started.pc), started.scale, started.chipStopped, {}};
 }
 
 ProfileSummary HostSummary() {
@@ -137,6 +144,24 @@ int main(int argc, char** argv) {
     host = OpenHost();
     if (!host.pc) {
       std::cerr << host.refused << '\n';
+      return kExitBadOption;
+    }
+    const std::string prefix = std::string(kProgramName) + ": machine=host: ";
+    if (options.repair) {
+      if (host.chipStopped) {
+        const bool going = host.pc->SetChipGoing();
+        std::cerr << prefix
+                  << (going ? "the RTC was stopped; it was set going from the system clock"
+                            : "the RTC is stopped and could not be set going")
+                  << '\n';
+        if (!going) return kExitBadOption;
+      }
+      return kExitReported;
+    }
+    // A stopped chip is the user's to set going: no test writes to it before.
+    if (host.chipStopped) {
+      std::cerr << prefix << kronvel::ChipStoppedLine("kronvel-report --machine host --repair")
+                << '\n';
       return kExitBadOption;
     }
   }
@@ -166,25 +191,36 @@ int main(int argc, char** argv) {
       // An ending signal restores the test that runs, as closing the window
       // does, and ends the report unwritten.
       kronvel::EndingSignals endingSignals;
-      QObject::connect(&endingSignals, &kronvel::EndingSignals::Received, [&progress](int signal) {
-        if (kronvel::Form1) kronvel::Form1->close();
-        progress.End();
-        std::cerr << kProgramName << ": ended by signal " << signal
-                  << "; the running test was restored\n";
-        std::_Exit(kronvel::EndingSignals::ExitCodeFor(signal));
-      });
+      QObject::connect(&endingSignals, &kronvel::EndingSignals::Received,
+                       [&host, &progress](int signal) {
+                         if (kronvel::Form1) kronvel::Form1->close();
+                         // A row the window does not run is restored here.
+                         if (host.pc->TestOpen()) host.pc->PutTrueTimeOnRtc();
+                         progress.End();
+                         std::cerr << kProgramName << ": ended by signal " << signal
+                                   << "; the running test was restored\n";
+                         std::_Exit(kronvel::EndingSignals::ExitCodeFor(signal));
+                       });
       if (host.pc->devices().rtcKeptInStep()) {
         std::cerr << kProgramName
                   << ": warning: the kernel keeps the RTC in step with the synchronised system "
                      "clock (the 11-minute mode) and can overwrite a test's date\n";
       }
       kronvel::SteadyTimeSource realTime;
-      HostReportMachine machine{.pc = *host.pc,
-                                .realTime = realTime,
-                                .localNow = [&pc = *host.pc] { return pc.devices().localNow(); },
-                                .systemClockWritable = host.pc->systemClockWritable(),
-                                .summary = HostSummary()};
+      HostReportMachine machine{
+          .pc = *host.pc,
+          .realTime = realTime,
+          .localNow = [&pc = *host.pc] { return pc.devices().localNow(); },
+          .systemClockWritable = host.pc->systemClockWritable(),
+          .summary = HostSummary(),
+          .rtcScale = std::string{kronvel::RtcScaleKey(host.scale.scale)},
+          .rtcScaleFrom = host.scale.from,
+          .testRefusal = [&pc = *host.pc] { return pc.TestRefusal(); },
+          .putTrueTimeOnRtc = [&pc = *host.pc] { return pc.PutTrueTimeOnRtc(); }};
       report = RunHostReport(machine, &progress);
+      if (const auto& note = host.pc->ClockStatusNote()) {
+        std::cerr << kProgramName << ": " << *note << '\n';
+      }
     } else {
       report = RunReport(machines);
     }

@@ -161,7 +161,7 @@ bool SingleInstance::AskRunningToShowWithin(const std::string& socketPath,
   if (socketPath.empty()) return false;
   const auto until = std::chrono::steady_clock::now() + listenWait;
   for (;;) {
-    const Asked asked = Ask(socketPath, std::chrono::seconds(20));
+    const Asked asked = Ask(socketPath, kAnswerWait);
     if (asked != Asked::kNoListener) return asked == Asked::kShown;
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(kAskAgainEvery);

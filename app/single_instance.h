@@ -33,10 +33,14 @@ class SingleInstance final : public QObject {
   // The socket's name inside the runtime folder for that CMOS file.
   static std::string SocketName(const std::string& cmosFile);
 
+  // How long a running program may take to answer: its message loop may be
+  // busy with the start of its window on a loaded machine.
+  static constexpr std::chrono::seconds kAnswerWait{20};
+
   // True when a running program of this user took the request to show its
   // window within `answerWait`.
   static bool AskRunningToShow(const std::string& socketPath,
-                               std::chrono::milliseconds answerWait = std::chrono::seconds(20));
+                               std::chrono::milliseconds answerWait = kAnswerWait);
   // The same, for a start that found the machine held by a program that may
   // not listen yet: asks again until one listens or `listenWait` has passed.
   static bool AskRunningToShowWithin(const std::string& socketPath,

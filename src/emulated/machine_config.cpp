@@ -15,10 +15,10 @@ using Result = std::variant<MachineConfig, MachineConfigError>;
 
 constexpr std::string_view kKnownKeys =
     "start, cmos, profile, century, post, midnight, dos-boot, power, update-flag, clock, "
-    "dos-date, dos-time, power-cycle, power-unload, machine, system-clock";
+    "dos-date, dos-time, power-cycle, power-unload, machine, system-clock, rtc-scale";
 // The keys that mean something on the computer itself; every other key sets
 // up the emulated machine.
-constexpr std::string_view kHostKeys[] = {"machine", "system-clock"};
+constexpr std::string_view kHostKeys[] = {"machine", "system-clock", "rtc-scale"};
 constexpr std::string_view kNoCmosFile = "none";
 constexpr int64_t kLongestPowerCycle = 86400;
 constexpr int64_t kLatestPowerUnload = 86400;
@@ -140,6 +140,10 @@ std::optional<MachineConfigError> Apply(MachineConfig& config, std::string_view 
     const auto writable = ParseChoice(value, "read-only", "writable");
     if (!writable) return Error(key, "\"read-only\" or \"writable\"", value);
     config.systemClockWritable = *writable;
+  } else if (key == "rtc-scale") {
+    const auto utc = ParseChoice(value, "local", "utc");
+    if (!utc) return Error(key, "\"utc\" or \"local\"", value);
+    config.rtcScale = *utc ? RtcScale::kUtc : RtcScale::kLocal;
   } else if (key == "start") {
     const auto start = ParseStart(value);
     if (!start) return Error(key, "a date and time YYYY-MM-DDTHH:MM:SS that exists", value);
@@ -216,12 +220,17 @@ std::optional<MachineConfigError> HostKeysOnly(const MachineConfig& config,
     if (host && !hostKey) {
       return MachineConfigError{std::string{kMachineVariable} + ": " + std::string{key} +
                                 ": not with machine=host, which tests the computer's own RTC "
-                                "and clocks; there only system-clock may be given"};
+                                "and clocks; there only system-clock and rtc-scale may be given"};
     }
     if (!host && key == "system-clock") {
       return MachineConfigError{std::string{kMachineVariable} +
                                 ": system-clock: only with machine=host; the emulated PC never "
                                 "sets the computer's clock"};
+    }
+    if (!host && key == "rtc-scale") {
+      return MachineConfigError{std::string{kMachineVariable} +
+                                ": rtc-scale: only with machine=host; the emulated PC's RTC "
+                                "keeps local time, as a PC of the era did"};
     }
   }
   return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "emulated/machine_profiles.h"
 #include "emulated/machine_traits.h"
+#include "pc/rtc_scale.h"
 
 namespace kronvel {
 
@@ -26,6 +27,8 @@ struct MachineConfig {
   MachineKind machine = MachineKind::kEmulated;
   // On the host: whether DOS's set services may set the system clock.
   bool systemClockWritable = false;
+  // On the host: the scale the RTC keeps; unset: as /etc/adjtime says.
+  std::optional<RtcScale> rtcScale;
 
   // Date and time of the RTC and DOS at power-on; unset means the host's local time now.
   // With a CMOS file the file keeps it from then on.

@@ -61,6 +61,22 @@ bool HasCapability(const std::string& status, int capability) {
   return caps && ((*caps >> capability) & 1) != 0;
 }
 
+// A local time as mktime takes it, the zone's rule for that day asked.
+std::tm LocalFields(LocalNanoseconds time) {
+  const auto whole = floor<seconds>(time);
+  const year_month_day ymd{floor<days>(whole)};
+  const hh_mm_ss hms{whole - floor<days>(whole)};
+  std::tm local{};
+  local.tm_year = static_cast<int>(ymd.year()) - 1900;
+  local.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
+  local.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  local.tm_hour = static_cast<int>(hms.hours().count());
+  local.tm_min = static_cast<int>(hms.minutes().count());
+  local.tm_sec = static_cast<int>(hms.seconds().count());
+  local.tm_isdst = -1;
+  return local;
+}
+
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -80,7 +96,8 @@ class Fd {
 
 class LinuxDevices final : public HostDevices {
  public:
-  LinuxDevices(Fd port, Fd rtc) : port_(std::move(port)), rtc_(std::move(rtc)) {}
+  LinuxDevices(Fd port, std::string rtcPath)
+      : port_(std::move(port)), rtcPath_(std::move(rtcPath)) {}
 
   // The file offset is the port number: one byte is one inb or outb. A failed
   // access reads as an empty bus.
@@ -93,17 +110,28 @@ class LinuxDevices final : public HostDevices {
     [[maybe_unused]] const ssize_t written = ::pwrite(port_.get(), &value, 1, port);
   }
 
-  std::optional<RtcDateTime> readRtc() override {
-    rtc_time t{};
-    if (::ioctl(rtc_.get(), RTC_RD_TIME, &t) != 0) return std::nullopt;
-    return RtcDateTime{.year = t.tm_year + 1900,
-                       .month = t.tm_mon + 1,
-                       .day = t.tm_mday,
-                       .hour = t.tm_hour,
-                       .minute = t.tm_min,
-                       .second = t.tm_sec};
+  void holdRtc(bool hold) override {
+    if (!hold) {
+      held_.reset();
+    } else if (!held_) {
+      Fd rtc = OpenRtc();
+      if (rtc.get() >= 0) held_.emplace(std::move(rtc));
+    }
   }
-  bool setRtc(const RtcDateTime& time) override {
+
+  std::optional<RtcDriverTime> readRtc() override {
+    const Fd opened = held_ ? Fd{-1} : OpenRtc();
+    const int fd = held_ ? held_->get() : opened.get();
+    rtc_time t{};
+    if (fd < 0 || ::ioctl(fd, RTC_RD_TIME, &t) != 0) return std::nullopt;
+    return RtcDriverTime{.year = t.tm_year + 1900,
+                         .month = t.tm_mon + 1,
+                         .day = t.tm_mday,
+                         .hour = t.tm_hour,
+                         .minute = t.tm_min,
+                         .second = t.tm_sec};
+  }
+  bool setRtc(const RtcDriverTime& time) override {
     rtc_time t{};
     t.tm_year = time.year - 1900;
     t.tm_mon = time.month - 1;
@@ -112,28 +140,24 @@ class LinuxDevices final : public HostDevices {
     t.tm_min = time.minute;
     t.tm_sec = time.second;
     t.tm_isdst = -1;
-    return ::ioctl(rtc_.get(), RTC_SET_TIME, &t) == 0;
+    const Fd opened = held_ ? Fd{-1} : OpenRtc();
+    const int fd = held_ ? held_->get() : opened.get();
+    return fd >= 0 && ::ioctl(fd, RTC_SET_TIME, &t) == 0;
   }
 
   LocalNanoseconds localNow() const override {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return LocalNanoseconds{seconds{now.tv_sec + local.tm_gmtoff} + nanoseconds{now.tv_nsec}};
+    return LocalTimeOf(sys_time<nanoseconds>{seconds{now.tv_sec} + nanoseconds{now.tv_nsec}});
+  }
+  seconds utcOffsetAt(LocalNanoseconds at) const override {
+    std::tm local = LocalFields(at);
+    if (std::mktime(&local) == static_cast<std::time_t>(-1)) return {};
+    return seconds{local.tm_gmtoff};
   }
   bool setLocalNow(LocalNanoseconds time) override {
     const auto whole = floor<seconds>(time);
-    const year_month_day ymd{floor<days>(whole)};
-    const hh_mm_ss hms{whole - floor<days>(whole)};
-    std::tm local{};
-    local.tm_year = static_cast<int>(ymd.year()) - 1900;
-    local.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
-    local.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
-    local.tm_hour = static_cast<int>(hms.hours().count());
-    local.tm_min = static_cast<int>(hms.minutes().count());
-    local.tm_sec = static_cast<int>(hms.seconds().count());
-    local.tm_isdst = -1;  // the time zone's rule for that day
+    std::tm local = LocalFields(time);
     const std::time_t utc = std::mktime(&local);
     if (utc == static_cast<std::time_t>(-1)) return false;
     const timespec set{.tv_sec = utc, .tv_nsec = static_cast<long>((time - whole).count())};
@@ -144,6 +168,18 @@ class LinuxDevices final : public HostDevices {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return seconds{now.tv_sec} + nanoseconds{now.tv_nsec};
+  }
+
+  nanoseconds bootNow() const override {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return seconds{now.tv_sec} + nanoseconds{now.tv_nsec};
+  }
+  std::string bootId() const override {
+    std::ifstream file("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    std::getline(file, id);
+    return id;
   }
 
   void sleepFor(std::chrono::nanoseconds time) override {
@@ -160,10 +196,25 @@ class LinuxDevices final : public HostDevices {
     status.modes = 0;
     return ::adjtimex(&status) >= 0 && (status.status & STA_UNSYNC) == 0;
   }
+  std::optional<int> clockStatus() const override {
+    timex status{};
+    status.modes = 0;
+    if (::adjtimex(&status) < 0) return std::nullopt;
+    return status.status;
+  }
+  bool setClockStatus(int value) override {
+    timex status{};
+    status.modes = ADJ_STATUS;
+    status.status = value;
+    return ::adjtimex(&status) >= 0;
+  }
 
  private:
+  Fd OpenRtc() const { return Fd{::open(rtcPath_.c_str(), O_RDWR | O_CLOEXEC)}; }
+
   Fd port_;
-  Fd rtc_;
+  std::string rtcPath_;
+  std::optional<Fd> held_;
 };
 
 std::string OpenError(const std::string& path, int error, std::string_view needs,
@@ -184,6 +235,13 @@ std::string OpenError(const std::string& path, int error, std::string_view needs
 #endif
 
 }  // namespace
+
+LocalNanoseconds LocalTimeOf(sys_time<nanoseconds> utc) {
+  const std::time_t whole = floor<seconds>(utc).time_since_epoch().count();
+  std::tm local{};
+  localtime_r(&whole, &local);
+  return LocalNanoseconds{utc.time_since_epoch() + seconds{local.tm_gmtoff}};
+}
 
 std::variant<std::unique_ptr<HostDevices>, HostRefused> OpenLinuxDevices(
     bool systemClockWritable, const LinuxDevicePaths& paths) {
@@ -207,12 +265,13 @@ std::variant<std::unique_ptr<HostDevices>, HostRefused> OpenLinuxDevices(
     return HostRefused{OpenError(paths.port, error, "the I/O port device (CONFIG_DEVPORT)",
                                  "cap_sys_rawio,cap_dac_override")};
   }
-  Fd rtc{::open(paths.rtc.c_str(), O_RDWR | O_CLOEXEC)};
-  if (rtc.get() < 0) {
+  // Opened once to see that it can be, and closed again: the RTC device
+  // admits one opener at a time.
+  if (const Fd rtc{::open(paths.rtc.c_str(), O_RDWR | O_CLOEXEC)}; rtc.get() < 0) {
     return HostRefused{OpenError(paths.rtc, errno, "read/write access to the RTC device",
                                  "cap_sys_rawio,cap_dac_override")};
   }
-  return std::make_unique<LinuxDevices>(std::move(port), std::move(rtc));
+  return std::make_unique<LinuxDevices>(std::move(port), paths.rtc);
 #else
   (void)systemClockWritable;
   (void)paths;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct LinuxDevicePaths {
   std::string status = "/proc/self/status";  // the process's capabilities
 };
 
+// The local time of a system clock reading, by the process's time zone (TZ):
+// UTC plus the zone's offset at that instant.
+LocalNanoseconds LocalTimeOf(std::chrono::sys_time<std::chrono::nanoseconds> utc);
 // How every refusal starts: the setting that asked for the computer itself.
 inline constexpr std::string_view kHostRefusalPrefix = "KRONVEL_MACHINE: machine=host: ";
 

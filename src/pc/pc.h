@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "pc/regs.h"
@@ -36,6 +37,11 @@ class Pc {
 
   // INT vector with the given registers; the service leaves its results in them.
   virtual void intr(uint8_t vector, Regs& regs) = 0;
+
+  // How far the RTC's own time scale is ahead of the local time DOS keeps,
+  // now. None on a PC of the era, whose RTC keeps local time; a Linux PC's
+  // RTC usually keeps UTC. The true time goes back onto the RTC in its scale.
+  virtual std::chrono::seconds rtcAheadOfLocalTime() const { return {}; }
 };
 
 }  // namespace kronvel

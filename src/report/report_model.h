@@ -160,6 +160,10 @@ struct Report {
   // The computer the tests ran on, as its firmware names it; empty for the
   // emulated PC's profiles.
   std::string machine;
+  // The computer's RTC scale as a key, "utc" or "local", and where it was
+  // read ("/etc/adjtime says UTC"); empty for the emulated PC's profiles.
+  std::string rtcScale;
+  std::string rtcScaleFrom;
   std::vector<ProfileReport> profiles;
 
   bool AnyFail() const;

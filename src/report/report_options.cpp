@@ -31,6 +31,9 @@ constexpr OptionSpec kOptions[] = {
     {"profile", "NAME", "only this machine profile; repeatable (see --list-profiles)"},
     {"machine", "MACHINE",
      "emulated (the default: the profiles) or host (this computer's own RTC; as root)"},
+    {"repair", "",
+     "with --machine host: put back what a test left unfinished (a crash), set a stopped RTC "
+     "going, and exit"},
     {"failures", "", "only the rows with a failed check (the verdicts are of all rows)"},
     {"summary", "", "only the heading and the verdicts, without the rows"},
     {"width", "N",
@@ -190,6 +193,10 @@ std::variant<ReportOptions, OptionError> ParseReportOptions(const QStringList& a
           Prefix() + "--profile names an emulated machine; it is not taken with --machine host"};
     }
   }
+  options.repair = parser.isSet("repair");
+  if (options.repair && !options.host) {
+    return OptionError{Prefix() + "--repair is taken only with --machine host"};
+  }
   for (const QString& value : parser.values("width")) {
     bool number = false;
     const qulonglong width = value.toULongLong(&number);
@@ -247,7 +254,10 @@ std::string HelpText() {
           "With --machine host the tests run on this computer's RTC through /dev/port and\n"
           "/dev/rtc0 (root, or CAP_SYS_RAWIO and access to both), each restored; with\n"
           "KRONVEL_MACHINE=machine=host,system-clock=writable also with Change DOS Date on.\n"
-          "It takes about 11 minutes on real time (5 with a read-only system clock) and\n"
+          "The RTC is taken in the scale /etc/adjtime names (UTC without it; rtc-scale=utc\n"
+          "or rtc-scale=local in KRONVEL_MACHINE overrides it), and the true time goes back\n"
+          "onto it in that scale.\n"
+          "It takes about 12 minutes on real time (7 with a read-only system clock) and\n"
           "shows each row as it finishes on standard error.\n"
           "Exit status: 0 when the report is written, whatever its verdicts; 1 with\n"
           "--strict when a check failed; 2 for a bad option or profile, or a computer the\n"

@@ -25,6 +25,7 @@ struct ReportOptions {
   QString output;                     // empty or "-": standard output
   std::vector<std::string> profiles;  // each named once, in the order given; empty: all
   bool host = false;                  // --machine host: the computer itself, not the profiles
+  bool repair = false;  // --repair (with --machine host): put back what a test left, and exit
   bool strict = false;
   bool failuresOnly = false;  // only the rows with a failed check
   bool summaryOnly = false;   // the heading and the verdicts alone

@@ -14,6 +14,10 @@ bool LiveMachineAllowsStart(TForm1& form) {
   LiveMachine* live = form.Live();
   // A request while a test runs only changes its seconds: nothing more is written.
   if (!live || SimActive) return true;
+  if (const auto refusal = live->testRefusal ? live->testRefusal() : std::nullopt) {
+    ShowErrorBox(&form, QStringLiteral("No test is started: ") + QString::fromStdString(*refusal));
+    return false;
+  }
   if (form.ChangeDos->isChecked() && !live->systemClockWritable) {
     ShowErrorBox(&form, kSystemClockRefused);
     return false;

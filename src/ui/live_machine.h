@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace kronvel {
 
@@ -15,6 +17,9 @@ struct LiveMachine {
   bool systemClockWritable = false;
   std::function<bool()> rtcKeptInStep;  // the kernel's 11-minute mode, asked when needed
   bool inStepWarned = false;            // the warning is given once a run
+  // Why a test could not put the true date back, asked before each start:
+  // then none starts, and the box says why.
+  std::function<std::optional<std::string>()> testRefusal;
 };
 
 inline const QString kSystemClockRefused = QStringLiteral(

@@ -37,15 +37,23 @@ void SetRunning(TForm1& form, bool running) {
 
 // The saved date moved on by the whole days the test lasted and the real time
 // of day from the accumulated ticks; the RTC on its own time, carried across
-// the test, or on DOS's when that cannot be had.
+// the test, or on DOS's when that cannot be had, each in the RTC's own scale
+// (a Linux PC's RTC keeps UTC, hours off DOS's local time).
 void RestoreRealDateAndTime(TForm1& form) {
   Pc& pc = form.Machine();
+  const std::chrono::seconds rtcAhead = pc.rtcAheadOfLocalTime();
   // Read before anything is written: DOS 3.3 writes its own time into the RTC
   // with the date. The rest follows within the same second of the chip.
   const std::optional<int> testSecondNow =
       testTimeline ? ReadRtcSecondOfDay(pc) : std::optional<int>{};
   const ClockDate today = AddDays(SavedDosDate, static_cast<int>(TickTimer->Days));
-  SetBiosDate(pc, today);
+  ClockDate rtcToday = today;
+  if (rtcAhead != std::chrono::seconds{}) {
+    ClockTime dosTimeNow;
+    GetDosTime(pc, dosTimeNow);
+    rtcToday = MovedBy(today, dosTimeNow, rtcAhead).date;
+  }
+  SetBiosDate(pc, rtcToday);
   SetDosDate(pc, today);
   // Writing the date waits out the RTC's updates; a tick that passed meanwhile
   // counts too, or DOS would be put back that much behind.
@@ -53,17 +61,19 @@ void RestoreRealDateAndTime(TForm1& form) {
   TickTimer->Apply(pc);
   ClockTime dosTime;
   GetDosTime(pc, dosTime);
+  const ClockDateTime dosOnRtc = MovedBy(today, dosTime, rtcAhead);
   const std::optional<RtcDateTime> rtc =
-      testSecondNow ? RealRtcTime(*testTimeline, *testSecondNow, today, dosTime)
+      testSecondNow ? RealRtcTime(*testTimeline, *testSecondNow, dosOnRtc.date, dosOnRtc.time)
                     : std::optional<RtcDateTime>{};
   if (!rtc) {
-    SetBiosTime(pc, {.Hour = dosTime.Hour,
-                     .Minute = dosTime.Minute,
-                     .Second = dosTime.Second,
+    if (dosOnRtc.date != rtcToday) SetBiosDate(pc, dosOnRtc.date);
+    SetBiosTime(pc, {.Hour = dosOnRtc.time.Hour,
+                     .Minute = dosOnRtc.time.Minute,
+                     .Second = dosOnRtc.time.Second,
                      .Hundredths = 0});
     return;
   }
-  if (rtc->date != today) SetBiosDate(pc, rtc->date);  // a midnight between DOS and the chip
+  if (rtc->date != rtcToday) SetBiosDate(pc, rtc->date);  // a midnight between DOS and the chip
   SetBiosTime(pc, rtc->time);
 }
 

@@ -173,15 +173,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownKey", "colour=red",
                 "KRONVEL_MACHINE: unknown key \"colour\"; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
-                "dos-time, power-cycle, power-unload, machine, system-clock"},
+                "dos-time, power-cycle, power-unload, machine, system-clock, rtc-scale"},
         BadCase{"KeysAreCaseSensitive", "Century=chip",
                 "KRONVEL_MACHINE: unknown key \"Century\"; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, "
-                "dos-time, power-cycle, power-unload, machine, system-clock"},
+                "dos-time, power-cycle, power-unload, machine, system-clock, rtc-scale"},
         BadCase{"NotKeyValue", "century",
                 "KRONVEL_MACHINE: \"century\" is not key=value; known keys: start, cmos, profile, "
                 "century, post, midnight, dos-boot, power, update-flag, clock, dos-date, dos-time, "
-                "power-cycle, power-unload, machine, system-clock"},
+                "power-cycle, power-unload, machine, system-clock, rtc-scale"},
         BadCase{"UnknownProfile", "profile=pc-xt",
                 "KRONVEL_MACHINE: profile: expected one of at, early-at, post-repair, bios-repair, "
                 "standard-fix, misreport, year-range, revert-1900, chip-century, century-37h, "

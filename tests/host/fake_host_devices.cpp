@@ -20,14 +20,26 @@ MachineConfig ChipConfig(local_seconds start) {
 
 // The driver's update wait: a bounded number of polls.
 constexpr int kUpdatePolls = 1000;
+// The years a driver without the century byte takes and gives.
+constexpr int kFirstTwoDigitYear = 1970, kLastTwoDigitYear = 2069;
+
+// A packed BCD byte of `lowest` to `highest`, or -1, as the driver's check of
+// the time it read.
+int Bcd(uint8_t b, int lowest, int highest) {
+  if ((b >> 4) > 9 || (b & 0x0F) > 9) return -1;
+  const int value = BcdDigitsValue(b);
+  return value >= lowest && value <= highest ? value : -1;
+}
 
 }  // namespace
 
-FakeHostDevices::FakeHostDevices(VirtualTimeSource& time, local_seconds start)
-    : time_(time),
-      config_(ChipConfig(start)),
+FakeHostDevices::FakeHostDevices(VirtualTimeSource& time, local_seconds start, RtcScale chipScale,
+                                 seconds zone)
+    : zone(zone),
+      time_(time),
+      config_(ChipConfig(chipScale == RtcScale::kUtc ? start - zone : start)),
       chip_(time, config_),
-      clockBase_(start),
+      utcBase_(start - zone),
       clockSetAt_(time.now()) {}
 
 uint8_t FakeHostDevices::in(uint16_t port) {
@@ -36,40 +48,67 @@ uint8_t FakeHostDevices::in(uint16_t port) {
 
 void FakeHostDevices::out(uint16_t port, uint8_t value) {
   portWrites.emplace_back(port, value);
+  if (port == kRtcIndexPort) selected_ = value & rtc::kIndexMask;
+  if (port == kRtcDataPort && selected_ == rtc::kRegA) {
+    const bool reset = (value & rtc::kRegADividerReset) == rtc::kRegADividerReset;
+    if (reset && !dividerHeldSince_) dividerHeldSince_ = time_.now();
+    if (!reset && dividerHeldSince_) {
+      longestDividerHold = std::max(longestDividerHold, time_.now() - *dividerHeldSince_);
+      dividerHeldSince_.reset();
+    }
+  }
   chip_.out(port, value);
+}
+
+void FakeHostDevices::sleepFor(nanoseconds time) {
+  if (dividerHeldSince_ && time > nanoseconds::zero()) sleptWithDividerHeld = true;
+  time_.advance(time);
 }
 
 uint8_t FakeHostDevices::Register(uint8_t index) {
   chip_.out(kRtcIndexPort, index);
+  selected_ = index;  // the driver's selection stays, as on the chip
   return chip_.in(kRtcDataPort);
 }
 
 void FakeHostDevices::SetRegister(uint8_t index, uint8_t value) {
   chip_.out(kRtcIndexPort, index);
   chip_.out(kRtcDataPort, value);
+  selected_ = index;
 }
 
-std::optional<RtcDateTime> FakeHostDevices::readRtc() {
+// The driver refuses a time that is none (the kernel's validity check).
+std::optional<RtcDriverTime> FakeHostDevices::readRtc() {
   if (driverFails) return std::nullopt;
   for (int poll = 0; poll < kUpdatePolls; ++poll) {
     if ((Register(rtc::kRegA) & rtc::kRegAUpdateInProgress) == 0) break;
   }
-  const int twoDigits = BcdDigitsValue(Register(rtc::kYear));
-  const int year = acpiCentury ? BcdDigitsValue(Register(rtc::kCentury)) * 100 + twoDigits
-                               : (twoDigits < 70 ? 2000 : 1900) + twoDigits;
-  return RtcDateTime{.year = year,
-                     .month = BcdDigitsValue(Register(rtc::kMonth)),
-                     .day = BcdDigitsValue(Register(rtc::kDayOfMonth)),
-                     .hour = BcdDigitsValue(Register(rtc::kHours)),
-                     .minute = BcdDigitsValue(Register(rtc::kMinutes)),
-                     .second = BcdDigitsValue(Register(rtc::kSeconds))};
+  const int twoDigits = Bcd(Register(rtc::kYear), 0, 99);
+  const int century = acpiCentury ? Bcd(Register(rtc::kCentury), 19, 99) : 0;
+  if (twoDigits < 0 || century < 0) return std::nullopt;
+  const int year =
+      acpiCentury ? century * 100 + twoDigits : (twoDigits < 70 ? 2000 : 1900) + twoDigits;
+  const RtcDriverTime t{.year = year,
+                        .month = Bcd(Register(rtc::kMonth), 1, 12),
+                        .day = Bcd(Register(rtc::kDayOfMonth), 1, 31),
+                        .hour = Bcd(Register(rtc::kHours), 0, 23),
+                        .minute = Bcd(Register(rtc::kMinutes), 0, 59),
+                        .second = Bcd(Register(rtc::kSeconds), 0, 59)};
+  const year_month_day date{std::chrono::year{t.year}, month{static_cast<unsigned>(t.month)},
+                            day{static_cast<unsigned>(t.day)}};
+  if (t.month < 0 || t.day < 0 || t.hour < 0 || t.minute < 0 || t.second < 0 || !date.ok()) {
+    return std::nullopt;
+  }
+  return t;
 }
 
-bool FakeHostDevices::setRtc(const RtcDateTime& t) {
-  // The driver refuses a date that does not exist.
-  const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
+// As the kernel's driver sets the chip: SET held around the writes, and
+// register B put back as it was found, SET and all.
+bool FakeHostDevices::setRtc(const RtcDriverTime& t) {
+  const year_month_day date{std::chrono::year{t.year}, month{static_cast<unsigned>(t.month)},
                             day{static_cast<unsigned>(t.day)}};
   if (driverFails || !date.ok() || t.hour > 23 || t.minute > 59 || t.second > 59) return false;
+  if (!acpiCentury && (t.year < kFirstTwoDigitYear || t.year > kLastTwoDigitYear)) return false;
   ++rtcSets;
   const uint8_t regB = Register(rtc::kRegB);
   SetRegister(rtc::kRegB, regB | rtc::kRegBSet);
@@ -80,19 +119,27 @@ bool FakeHostDevices::setRtc(const RtcDateTime& t) {
   SetRegister(rtc::kMonth, ToPackedBcd(t.month));
   SetRegister(rtc::kYear, ToPackedBcd(t.year % 100));
   if (acpiCentury) SetRegister(rtc::kCentury, ToPackedBcd(t.year / 100));
-  SetRegister(rtc::kRegB, static_cast<uint8_t>(regB & ~rtc::kRegBSet));
+  SetRegister(rtc::kRegB, regB);
   return true;
 }
 
 LocalNanoseconds FakeHostDevices::localNow() const {
-  return clockBase_ + (time_.now() - clockSetAt_);
+  return utcBase_ + (time_.now() - clockSetAt_) + zone;
 }
 
+// As clock_settime: the kernel marks the clock unsynchronised.
 bool FakeHostDevices::setLocalNow(LocalNanoseconds t) {
   if (!clockSettable) return false;
   ++clockSets;
-  clockBase_ = t;
+  utcBase_ = t - zone;
   clockSetAt_ = time_.now();
+  statusWord |= kFakeUnsync;
+  return true;
+}
+
+bool FakeHostDevices::setClockStatus(int status) {
+  if (!clockSettable) return false;
+  statusWord = status;
   return true;
 }
 

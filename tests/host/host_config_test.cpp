@@ -3,10 +3,15 @@
 // keys refused beside them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <variant>
 
 #include "emulated/machine_config.h"
+#include "host/adjtime.h"
 
 namespace kronvel {
 namespace {
@@ -19,6 +24,37 @@ TEST(HostSettings, SelectTheMachineAndTheSystemClocksPermission) {
   const auto writable =
       std::get<MachineConfig>(ParseMachineConfig("machine=host, system-clock=writable"));
   EXPECT_TRUE(writable.systemClockWritable);
+  EXPECT_FALSE(host.rtcScale.has_value());  // as /etc/adjtime says
+  EXPECT_EQ(std::get<MachineConfig>(ParseMachineConfig("machine=host,rtc-scale=utc")).rtcScale,
+            RtcScale::kUtc);
+  EXPECT_EQ(std::get<MachineConfig>(ParseMachineConfig("machine=host,rtc-scale=local")).rtcScale,
+            RtcScale::kLocal);
+}
+
+// The scale as the usual RTC tool reads /etc/adjtime: its third line, UTC
+// where the file or the line is missing.
+TEST(HostSettings, ReadTheRtcScaleFromAdjtimeAsTheRtcToolDoes) {
+  struct Row {
+    const char* text;  // nullptr: no file
+    RtcScale scale;
+  };
+  const Row rows[] = {
+      {.text = nullptr, .scale = RtcScale::kUtc},
+      {.text = "0.0 0 0.0\n0\nLOCAL\n", .scale = RtcScale::kLocal},
+      {.text = "0.0 0 0.0\n0\nUTC\n", .scale = RtcScale::kUtc},
+      {.text = "0.0 0 0.0\n0\n", .scale = RtcScale::kUtc},
+      {.text = "LOCAL\n", .scale = RtcScale::kUtc},  // the first line is no scale
+      {.text = "0.0 0 0.0\n0\nLOCAL", .scale = RtcScale::kLocal},
+  };
+  const std::string path = ::testing::TempDir() + "/adjtime-" + std::to_string(::getpid());
+  for (const Row& row : rows) {
+    std::remove(path.c_str());
+    if (row.text) std::ofstream(path) << row.text;
+    const RtcScaleSource source = ReadAdjtimeScale(path);
+    EXPECT_EQ(source.scale, row.scale) << (row.text ? row.text : "(none)");
+    EXPECT_NE(source.from.find(path), std::string::npos) << source.from;
+  }
+  std::remove(path.c_str());
 }
 
 struct RefusedRow {
@@ -41,6 +77,9 @@ TEST(HostSettings, RefuseWhatMakesNoSenseOnTheComputerItself) {
       {.settings = "machine=computer", .named = "machine: expected \"emulated\" or \"host\""},
       {.settings = "machine=host,system-clock=yes",
        .named = "system-clock: expected \"read-only\" or \"writable\""},
+      {.settings = "rtc-scale=utc", .named = "rtc-scale: only with machine=host"},
+      {.settings = "machine=host,rtc-scale=gmt",
+       .named = "rtc-scale: expected \"utc\" or \"local\""},
   };
   for (const RefusedRow& row : kRows) {
     const auto parsed = ParseMachineConfig(row.settings);

@@ -39,12 +39,14 @@ struct HostOnFake {
 };
 
 TEST(HostPorts, GoToTheChipByteForByteWithTheNmiBitOfTheIndexClear) {
+  // A byte of CMOS RAM: a write to the clock's registers first keeps a
+  // record of the true clocks (HostTestRecord).
   HostOnFake host;
-  host.pc->out(kRtcIndexPort, rtc::kRegB | rtc::kIndexNmiMask);
-  EXPECT_EQ(host.pc->in(kRtcDataPort), rtc::kRegBPowerOn);
-  host.pc->out(kRtcDataPort, rtc::kRegBPowerOn);
-  const std::vector<std::pair<uint16_t, uint8_t>> written{{kRtcIndexPort, rtc::kRegB},
-                                                          {kRtcDataPort, rtc::kRegBPowerOn}};
+  host.pc->out(kRtcIndexPort, rtc::kFirstRamByte | rtc::kIndexNmiMask);
+  host.pc->out(kRtcDataPort, 0x5A);
+  EXPECT_EQ(host.pc->in(kRtcDataPort), 0x5A);
+  const std::vector<std::pair<uint16_t, uint8_t>> written{{kRtcIndexPort, rtc::kFirstRamByte},
+                                                          {kRtcDataPort, 0x5A}};
   EXPECT_EQ(host.devices->portWrites, written);
 }
 
@@ -85,7 +87,7 @@ TEST(HostBios, SetsTheRtcThroughTheDriverKeepingTheOtherHalf) {
   ASSERT_TRUE(rtc);
   EXPECT_EQ(
       *rtc,
-      (RtcDateTime{.year = 2000, .month = 2, .day = 29, .hour = 12, .minute = 34, .second = 56}));
+      (RtcDriverTime{.year = 2000, .month = 2, .day = 29, .hour = 12, .minute = 34, .second = 56}));
 }
 
 // The restore's time of day, read before a stall and so a second stale, on a

@@ -8,9 +8,11 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -90,6 +92,8 @@ Report HostShapedReport(const char* name) {
   return {.machineStart = ClockReading::Of(
               LocalInstant{std::chrono::local_days{std::chrono::year{2026} / 6 / 15}}),
           .machine = name,
+          .rtcScale = "utc",
+          .rtcScaleFrom = "/etc/adjtime says UTC",
           .profiles = {{.profile = {.name = "host", .description = name, .traits = {}},
                         .rows = {ran, dosDate, off}}}};
 }
@@ -156,6 +160,8 @@ Report ReadOnlyClockHostReport() {
                            "not-run-on-host"));
   return {.machineStart = ClockReading::Of(LocalInstant{*machine.config.start}),
           .machine = "ACME Model 5",
+          .rtcScale = "utc",
+          .rtcScaleFrom = "/etc/adjtime says UTC",
           .profiles = {{.profile = {.name = "host", .description = "ACME Model 5", .traits = {}},
                         .rows = std::move(rows)}}};
 }
@@ -237,6 +243,95 @@ TEST(HostReportRollovers, LeaveChangeDosDateRowsNotRunWhereTheSystemClockIsReadO
   }
 }
 
+// A fake computer whose RTC keeps UTC, in New York, opened as the report's
+// entry opens the computer itself, its rows short on virtual time.
+struct FakeHostReport {
+  explicit FakeHostReport(std::chrono::local_seconds start)
+      : owned(std::make_unique<testing::FakeHostDevices>(time, start, RtcScale::kUtc)),
+        devices(*owned),
+        pc(std::move(owned), true, RtcScale::kUtc) {}
+  HostReportMachine Machine() {
+    return {.pc = pc,
+            .realTime = time,
+            .localNow = [this] { return devices.localNow(); },
+            .systemClockWritable = true,
+            .summary = {.name = "host", .description = "Fake PC", .traits = {}},
+            .rtcScale = "utc",
+            .rtcScaleFrom = "rtc-scale=utc",
+            .testRefusal = [this] { return pc.TestRefusal(); },
+            .putTrueTimeOnRtc = [this] { return pc.PutTrueTimeOnRtc(); },
+            .virtualTime = &time};
+  }
+  VirtualTimeSource time;
+  std::unique_ptr<testing::FakeHostDevices> owned;
+  testing::FakeHostDevices& devices;
+  HostPc pc;
+};
+
+// The whole host report on the fake: every row the window runs restored in
+// the RTC's scale, the two rows past 2099 run, the rows the host does not run
+// (the four dates kept among them) present and said, the scale in the heading.
+TEST(HostReportRun, RunsEveryRowOnAFakeComputerAndRestoresEachInTheRtcsScale) {
+  using namespace std::chrono;
+  FakeHostReport host(local_days{year{2026} / 1 / 14} + hours{21} + minutes{30});
+  testing::FakeHostDevices& devices = host.devices;
+  HostPc& pc = host.pc;
+  const Report report = RunHostReport(host.Machine());
+  ASSERT_EQ(report.profiles.size(), 1u);
+  const auto& rows = report.profiles[0].rows;
+  int ran = 0, retention = 0;
+  for (const ReportRow& row : rows) {
+    if (row.kind == TestKind::kRetention) ++retention;
+    if (row.notRun) {
+      EXPECT_EQ(row.checks.front().reasonCode, "not-run-on-host") << row.test;
+      continue;
+    }
+    ++ran;
+    EXPECT_EQ(row[Check::kRestore].verdict, Verdict::kPass)
+        << row.test << ": " << row[Check::kRestore].reason;
+  }
+  EXPECT_EQ(ran, PowerOnRolloverCount() + 2);
+  EXPECT_EQ(retention, 4);
+  const auto century = std::find_if(rows.begin(), rows.end(),
+                                    [](const ReportRow& row) { return row.test == "2099->2100"; });
+  // The fake's chip loads 20 into its century byte at 99 -> 00, as chips of
+  // the 2000 era did: the answer for 2100 is a fail, shown as the chip is.
+  ASSERT_NE(century, rows.end());
+  EXPECT_EQ((*century)[Check::kRtc].shown, "2000-01-01 00:00:10");
+  EXPECT_EQ((*century)[Check::kRtc].verdict, Verdict::kFail);
+  EXPECT_EQ((*century)[Check::kBios].verdict, Verdict::kFail);
+  EXPECT_EQ((*century)[Check::kDos].verdict, Verdict::kPass);
+  const auto leap = std::find_if(rows.begin(), rows.end(),
+                                 [](const ReportRow& row) { return row.test == "2100 Leap Year"; });
+  ASSERT_NE(leap, rows.end());
+  EXPECT_EQ((*leap)[Check::kRtc].shown, "2100-02-29 00:00:10");  // 2100 taken as leap
+  // The chip as it is after the report: UTC, the next day's date in New York's evening.
+  const auto chip = devices.readRtc();
+  ASSERT_TRUE(chip);
+  const year_month_day utcDay{floor<days>(devices.utcNow())};
+  EXPECT_EQ(chip->day, static_cast<int>(static_cast<unsigned>(utcDay.day())));
+  EXPECT_FALSE(pc.TestOpen());
+  EXPECT_NE(TextReport(report).find("its RTC keeps UTC (rtc-scale=utc)"), std::string::npos)
+      << TextReport(report).substr(0, 400);
+}
+
+// A test whose true date could not be put back is refused before anything
+// is written.
+TEST(HostReportRun, IsRefusedBeforeItWritesWhereTheTrueDateCouldNotBePutBack) {
+  using namespace std::chrono;
+  FakeHostReport host(local_days{year{2100} / 3 / 1} + hours{12});
+  testing::FakeHostDevices& devices = host.devices;
+  const HostReportMachine machine = host.Machine();
+  try {
+    RunHostReport(machine);
+    ADD_FAILURE() << "the report ran";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string{error.what()}.find("1980-2099"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(devices.rtcSets, 0);
+  EXPECT_TRUE(devices.portWrites.empty());
+}
+
 // Real time for a report over the fake computer: every reading finds two
 // seconds passed on the computer's own clock, so that a row's waits are over
 // as soon as they begin.
@@ -277,7 +372,11 @@ TEST(HostReportProgress, SaysTheRowsAndTheirTimeUpFrontThenEachRowRun) {
                                   .realTime = realTime,
                                   .localNow = [&devices] { return devices.localNow(); },
                                   .systemClockWritable = false,
-                                  .summary = {.name = "host", .description = "ACME", .traits = {}}};
+                                  .summary = {.name = "host", .description = "ACME", .traits = {}},
+                                  .rtcScale = "local",
+                                  .rtcScaleFrom = "rtc-scale=local",
+                                  .testRefusal = [&pc] { return pc.TestRefusal(); },
+                                  .putTrueTimeOnRtc = [&pc] { return pc.PutTrueTimeOnRtc(); }};
   HeardProgress heard;
   const Report report = RunHostReport(machine, &heard);
   ASSERT_EQ(report.profiles.size(), 1u);
@@ -311,7 +410,7 @@ TEST(HostReportProgress, SaysTheRowsAndTheirTimeUpFrontThenEachRowRun) {
   const std::string told = out.str();
   EXPECT_EQ(static_cast<int>(std::ranges::count(told, '\n')), plan.rows + 1);
   EXPECT_TRUE(told.starts_with("kronvel-report: " + std::to_string(plan.rows) +
-                               " rows to run on real time, about 6 minutes; " +
+                               " rows to run on real time, about 7 minutes; " +
                                std::to_string(plan.notRun) + " more not run here\n"))
       << told;
 }

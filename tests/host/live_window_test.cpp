@@ -66,7 +66,8 @@ struct LiveWindow {
     form->Timer1->SetEnabled(false);
     form->SetLiveMachine({.systemClockWritable = writable,
                           .rtcKeptInStep = [this] { return devices->rtcKeptInStep(); },
-                          .inStepWarned = false});
+                          .inStepWarned = false,
+                          .testRefusal = [this] { return pc->TestRefusal(); }});
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QApplication::processEvents();
@@ -134,8 +135,8 @@ TEST(LiveWindow, PutsTheRtcBackOnTheSystemClocksTimeAtRestore) {
   const auto now = w.devices->localNow();
   const auto back = w.devices->readRtc();
   ASSERT_TRUE(back);
-  const auto rtcNow = local_days{year{back->year} / back->month / back->day} +
-                      hours{back->hour} + minutes{back->minute} + seconds{back->second};
+  const auto rtcNow = local_days{year{back->year} / back->month / back->day} + hours{back->hour} +
+                      minutes{back->minute} + seconds{back->second};
   EXPECT_GE(now - rtcNow, 0s);
   EXPECT_LT(now - rtcNow, 1s);
 }

@@ -22,17 +22,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "host/host_start.h"
+#include "host/test_record.h"
 #include "pc/bcd_digits.h"
+#include "pc/day_ticks.h"
 #include "pc/pc.h"
 #include "pc/rtc_registers.h"
+#include "pc/services.h"
 #include "program.h"
 #include "real_host.h"
 #include "ui/main_window.h"
@@ -69,9 +75,10 @@ LocalNanoseconds RtcNow() {
   return when;
 }
 
+// The system clock in the RTC's scale.
 LocalNanoseconds SystemClockNow() {
   const auto host = OpenRealHost(false);
-  return host ? host->devices().localNow() : LocalNanoseconds{};
+  return host ? TrueTimeOnRtc(*host) : LocalNanoseconds{};
 }
 
 bool ReadByteWithin(int fd, int milliseconds) {
@@ -319,25 +326,191 @@ TEST(HostProgram, TheReportRunsToItsEndAndItsRowsMatchTheRtc) {
     }
     ++powerOn;
     const std::string test = row["test"].toString().toStdString();
+    // The change of century is run once more with Read Bios off, named so.
+    constexpr std::string_view kReadBiosOff = " Read Bios off";
+    const std::string name =
+        test.ends_with(kReadBiosOff) ? test.substr(0, test.size() - kReadBiosOff.size()) : test;
+    constexpr RolloverTest kPast2099[] = {{"2099->2100", {2099, 12, 31}},
+                                          {"2100 Leap Year", {2100, 2, 28}}};
     const RolloverTest* rollover = nullptr;
     for (const RolloverTest& t : kRolloverTests) {
-      if (std::string{t.caption}.ends_with(test)) rollover = &t;
+      if (std::string{t.caption}.ends_with(name)) rollover = &t;
+    }
+    for (const RolloverTest& t : kPast2099) {
+      if (t.caption == test) rollover = &t;
     }
     ASSERT_NE(rollover, nullptr) << test;
-    // QEMU's chip carries the century: the RTC shows the next day, 10 s past midnight.
+    const QJsonObject rtc = checks["rtc"].toObject();
+    EXPECT_EQ(checks["restore"].toObject()["verdict"].toString(), "pass") << test;
+    if (rollover->date.Year > 2004) {
+      // Past 2099 the driver's reading is the machine's own: i440FX's kernel
+      // uses no century byte and reads 2000.
+      std::cout << test << ": RTC " << rtc["shown"].toString().toStdString() << ", BIOS "
+                << checks["bios"].toObject()["shown"].toString().toStdString() << '\n';
+    }
+    // QEMU's chip carries the century, 2100 not leap: the RTC shows the next
+    // day, 10 s past midnight.
     const auto next = year_month_day{
         local_days{year{rollover->date.Year} / rollover->date.Month / rollover->date.Day} +
         days{1}};
     char expected[16];
     std::snprintf(expected, sizeof expected, "%04d-%02u-%02u", static_cast<int>(next.year()),
                   static_cast<unsigned>(next.month()), static_cast<unsigned>(next.day()));
-    const QJsonObject rtc = checks["rtc"].toObject();
     EXPECT_TRUE(rtc["shown"].toString().startsWith(expected))
         << test << ": " << rtc["shown"].toString().toStdString();
     EXPECT_EQ(rtc["verdict"].toString(), "pass") << test;
-    EXPECT_EQ(checks["restore"].toObject()["verdict"].toString(), "pass") << test;
   }
-  EXPECT_EQ(powerOn, 28);
+  // Each of the seven tests with both options, the change of century with
+  // Read Bios off, and the two rows past 2099.
+  EXPECT_EQ(powerOn, 29 + 2);
+  EXPECT_EQ(document["rtcScale"].toString().toStdString(),
+            std::string{RtcScaleKey(ReadAdjtimeScale().scale)});
+}
+
+// A test's devices that end the process as kill -9 would, just before their
+// Nth operation: a port write, an RTC or a system clock set.
+class KilledAt final : public HostDevices {
+ public:
+  KilledAt(std::unique_ptr<HostDevices> real, int at) : real_(std::move(real)), at_(at) {}
+  uint8_t in(uint16_t port) override { return real_->in(port); }
+  void out(uint16_t port, uint8_t value) override {
+    Step();
+    real_->out(port, value);
+  }
+  void holdRtc(bool hold) override { real_->holdRtc(hold); }
+  std::optional<RtcDriverTime> readRtc() override { return real_->readRtc(); }
+  bool setRtc(const RtcDriverTime& time) override {
+    Step();
+    return real_->setRtc(time);
+  }
+  LocalNanoseconds localNow() const override { return real_->localNow(); }
+  bool setLocalNow(LocalNanoseconds time) override {
+    Step();
+    return real_->setLocalNow(time);
+  }
+  seconds utcOffsetAt(LocalNanoseconds at) const override { return real_->utcOffsetAt(at); }
+  nanoseconds monotonicNow() const override { return real_->monotonicNow(); }
+  nanoseconds bootNow() const override { return real_->bootNow(); }
+  std::string bootId() const override { return real_->bootId(); }
+  void sleepFor(nanoseconds time) override { real_->sleepFor(time); }
+  bool rtcKeptInStep() const override { return real_->rtcKeptInStep(); }
+  std::optional<int> clockStatus() const override { return real_->clockStatus(); }
+  bool setClockStatus(int status) override { return real_->setClockStatus(status); }
+  int steps() const { return steps_; }
+
+ private:
+  void Step() {
+    if (++steps_ == at_) ::kill(::getpid(), SIGKILL);
+  }
+  std::unique_ptr<HostDevices> real_;
+  int at_;
+  int steps_ = 0;
+};
+
+// The child: a test and its restore as the window makes them (the test date
+// through the BIOS, DOS's date on the system clock, the true time back), its
+// process killed before its Nth operation; with none, it exits with the count.
+[[noreturn]] void TestKilledAt(int at) {
+  auto opened = OpenLinuxDevices(true);
+  if (!std::holds_alternative<std::unique_ptr<HostDevices>>(opened)) ::_exit(200);
+  auto devices =
+      std::make_unique<KilledAt>(std::move(std::get<std::unique_ptr<HostDevices>>(opened)), at);
+  KilledAt& counted = *devices;
+  HostPc pc(std::move(devices), true, ReadAdjtimeScale().scale);
+  pc.KeepTestRecordIn(DefaultTestRecordPath());
+  const LocalNanoseconds before = pc.devices().localNow();
+  const nanoseconds since = pc.devices().monotonicNow();
+  const auto truth = [&] { return before + (pc.devices().monotonicNow() - since); };
+  Regs date;
+  date.setAh(bios::kSetRtcDate);
+  date.cx = 0x1999;
+  date.dx = 0x1231;
+  pc.intr(kBiosTimeVector, date);
+  Regs time;
+  time.setAh(bios::kSetRtcTime);
+  time.cx = 0x2359;
+  time.dx = 0x5000;
+  pc.intr(kBiosTimeVector, time);
+  Regs dos;
+  dos.setAh(dos::kSetDate);
+  dos.cx = 1999;
+  dos.dx = 0x0C1F;
+  pc.intr(kDosVector, dos);
+  // The restore: DOS's true date, the tick count of its true time of day.
+  const year_month_day today{floor<days>(truth())};
+  Regs back;
+  back.setAh(dos::kSetDate);
+  back.cx = static_cast<uint16_t>(static_cast<int>(today.year()));
+  back.setDh(static_cast<uint8_t>(static_cast<unsigned>(today.month())));
+  back.setDl(static_cast<uint8_t>(static_cast<unsigned>(today.day())));
+  pc.intr(kDosVector, back);
+  const LocalNanoseconds now = truth();
+  const uint32_t count =
+      TicksForHundredthsOfDay(duration_cast<milliseconds>(now - floor<days>(now)).count() / 10);
+  Regs ticks;
+  ticks.setAh(bios::kSetTickCount);
+  ticks.cx = static_cast<uint16_t>(count >> 16);
+  ticks.dx = static_cast<uint16_t>(count & 0xFFFF);
+  pc.intr(kBiosTimeVector, ticks);
+  pc.PutTrueTimeOnRtc();
+  ::_exit(std::min(counted.steps(), 199));
+}
+
+uint8_t PortRegister(uint8_t index) {
+  const int fd = ::open("/dev/port", O_RDWR | O_CLOEXEC);
+  uint8_t value = 0xFF;
+  if (fd >= 0 && ::pwrite(fd, &index, 1, kRtcIndexPort) == 1) {
+    [[maybe_unused]] const ssize_t read = ::pread(fd, &value, 1, kRtcDataPort);
+  }
+  if (fd >= 0) ::close(fd);
+  return value;
+}
+
+// The system clock less CLOCK_BOOTTIME: what no setting of it keeps.
+nanoseconds SystemFromBoot() {
+  timespec real{}, boot{};
+  ::clock_gettime(CLOCK_REALTIME, &real);
+  ::clock_gettime(CLOCK_BOOTTIME, &boot);
+  return seconds{real.tv_sec - boot.tv_sec} + nanoseconds{real.tv_nsec - boot.tv_nsec};
+}
+
+// kill -9 before each operation of a test and of its restore (the divider
+// held among them), then a start that repairs: the RTC running within a
+// second of the system clock in its scale, 32h as before, the record gone.
+TEST(HostProgram, AStartAfterKillNineAtAnyPhaseRepairsTheClocks) {
+  const uint8_t century = PortRegister(rtc::kCentury);
+  const nanoseconds systemFromBoot = SystemFromBoot();
+  const pid_t counting = ::fork();
+  ASSERT_GE(counting, 0);
+  if (counting == 0) TestKilledAt(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(counting, &status, 0), counting);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int operations = WEXITSTATUS(status);
+  ASSERT_GT(operations, 5);
+  ASSERT_LT(operations, 199);
+  for (int at = 1; at <= operations; ++at) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) TestKilledAt(at);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "at " << at;
+    auto started = StartHost(true, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<HostStarted>(started)) << "at " << at;
+    HostStarted& host = std::get<HostStarted>(started);
+    if (host.chipStopped) host.pc->SetChipGoing();
+    EXPECT_FALSE(LoadTestRecord(DefaultTestRecordPath())) << "at " << at;
+    EXPECT_EQ(PortRegister(rtc::kRegA) & rtc::kRegADividerMask, rtc::kRegADivider32kHz)
+        << "at " << at;
+    EXPECT_EQ(PortRegister(rtc::kRegB) & rtc::kRegBSet, 0) << "at " << at;
+    EXPECT_EQ(PortRegister(rtc::kCentury), century) << "at " << at;
+    const LocalNanoseconds truth = TrueTimeOnRtc(*host.pc);
+    host.pc.reset();
+    const auto off = truth - RtcNow();
+    EXPECT_LT(abs(off), 1s) << "at " << at << (host.repaired ? ": " + *host.repaired : "");
+    EXPECT_LT(abs(SystemFromBoot() - systemFromBoot), 100ms) << "at " << at;
+  }
+  std::cout << "kill -9 at each of " << operations << " operations: repaired\n";
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ void ExpectRtcOnTheTrueTime(HostPc& host, const std::string& what) {
   nanoseconds late{};
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const auto before = RtcNow(host);
-    const auto now = host.devices().localNow();
+    const auto now = TrueTimeOnRtc(host);
     late = now - before;
     if (RtcNow(host) == before) break;
   }
@@ -55,8 +55,10 @@ void ExpectRtcOnTheTrueTime(HostPc& host, const std::string& what) {
 struct Session {
   explicit Session(bool writable) : host(OpenRealHost(writable)) {
     window = std::make_unique<report::WindowSession>(*host, realTime);
-    window->Window().SetLiveMachine(
-        {.systemClockWritable = writable, .rtcKeptInStep = {}, .inStepWarned = true});
+    window->Window().SetLiveMachine({.systemClockWritable = writable,
+                                     .rtcKeptInStep = {},
+                                     .inStepWarned = true,
+                                     .testRefusal = [this] { return host->TestRefusal(); }});
     EXPECT_TRUE(window->ShowAndPaint());
   }
   SteadyTimeSource realTime;

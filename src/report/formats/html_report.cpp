@@ -519,11 +519,12 @@ std::string HtmlReport(const Report& report, const ReportSettings& settings) {
   const QString introText =
       report.machine.empty()
           ? QString::fromUtf8(intro)
-          : QStringLiteral("This computer, %1, from %2 on real time: %3 of %4 rows failed%5.")
+          : QStringLiteral("This computer, %1, from %2 on real time%6: %3 of %4 rows failed%5.")
                 .arg(Q(report.machine), Q(DateTimeText(report.machineStart)))
                 .arg(failed)
                 .arg(rows)
-                .arg(settings.failuresOnly ? "; only the failing rows are shown" : "");
+                .arg(settings.failuresOnly ? "; only the failing rows are shown" : "")
+                .arg(Q(RtcScaleWords(report)));
   // The grid's cells are below it, but for the verdicts alone.
   const QString hint = settings.summaryOnly
                            ? QString()

@@ -217,6 +217,10 @@ std::string JsonReport(const Report& report, const ReportSettings& settings) {
                        {"summary", Json(CountVerdicts(report))},
                        {"failed", report.AnyFail()}};
   if (!report.machine.empty()) document["machine"] = Q(report.machine);
+  if (!report.rtcScale.empty()) {
+    document["rtcScale"] = Q(report.rtcScale);
+    document["rtcScaleFrom"] = Q(report.rtcScaleFrom);
+  }
   std::string text;
   Write(text, document, 0);
   return text + "\n";

@@ -19,6 +19,9 @@ struct ReportSettings {
   bool summaryOnly = false;  // the heading and the verdicts alone
 };
 
+// "; its RTC keeps UTC (/etc/adjtime says UTC)" for the computer itself, where
+// its RTC's scale is known; empty for the emulated PC.
+std::string RtcScaleWords(const Report& report);
 // What every format calls a check that was not made: shown, not judged.
 inline constexpr const char* kNotCheckedWord = "not checked";
 

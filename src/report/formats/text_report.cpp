@@ -213,7 +213,8 @@ std::string Heading(const Report& report, const ReportSettings& settings, std::s
   }
   // The computer itself: named, and its clocks on real time.
   return Wrapped("Rollover tests on this computer, " + report.machine + ", from " +
-                     DateTimeText(report.machineStart) + " on real time" + only,
+                     DateTimeText(report.machineStart) + " on real time" + RtcScaleWords(report) +
+                     only,
                  0, 2, width);
 }
 
@@ -236,6 +237,12 @@ std::string TextReport(const Report& report, const ReportSettings& settings, std
   }
   return verdicts + "\n" + rows.text + "\n" + Summary(report, width) + "\n" +
          std::to_string(failed) + " of " + std::to_string(all) + " rows failed\n";
+}
+
+std::string RtcScaleWords(const Report& report) {
+  if (report.rtcScale.empty()) return {};
+  return "; its RTC keeps " + std::string{report.rtcScale == "utc" ? "UTC" : "local time"} +
+         (report.rtcScaleFrom.empty() ? "" : " (" + report.rtcScaleFrom + ")");
 }
 
 std::string ProfileList(const std::vector<ReportMachine>& machines) {

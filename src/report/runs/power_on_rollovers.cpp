@@ -53,27 +53,6 @@ std::string TestName(const RolloverTest& test) {
   return std::string(name);
 }
 
-// DOS within a tick and the RTC within a second of the real date and time.
-CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
-  CheckResult result{.verdict = Verdict::kPass,
-                     .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
-                     .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
-                     .reason = {},
-                     .reasonCode = {},
-                     .shownAt = {},
-                     .expectedAt = {},
-                     .toHundredths = false,
-                     .parts = {dos, rtc}};
-  for (const CheckResult* clock : {&dos, &rtc}) {
-    if (clock->verdict == Verdict::kPass) continue;
-    result.verdict = Verdict::kFail;
-    if (!result.reason.empty()) result.reason += "; ";
-    result.reason += "after Restore " + clock->reason;
-    result.reasonCode = "restore-left-clock-wrong";
-  }
-  return result;
-}
-
 // A machine that keeps a CRC of its configuration at 32h, where the test has
 // damaged it (Year 2000 Correction writes a century there): what the RTC row
 // read as the century, the CRC's high byte and the machine's own century. None
@@ -155,16 +134,39 @@ ReportRow RunOne(WindowSession& session, const TrueCalendar& real, const Judge& 
 
   session.Restore();
   session.Tick(1s);
+  // The RTC's true time is in its own scale: UTC on most Linux PCs.
   const LocalInstant realNow = real.Now(session.Now());
   row[Check::kRestore] =
       RestoreResult(judge.Clock(Check::kDos, session.DosAsRead(), realNow, kDosTick),
-                    judge.Clock(Check::kRtc, session.Shows(GridRow::kRtc), realNow, kToTheSecond));
+                    judge.Clock(Check::kRtc, session.Shows(GridRow::kRtc),
+                                realNow + session.RtcAheadOfLocalTime(), kToTheSecond));
   session.SetReadBios(true);
   PowerOnAfterCrcDamage(session, row);
   return row;
 }
 
 }  // namespace
+
+// DOS within a tick and the RTC within a second of the real date and time.
+CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc) {
+  CheckResult result{.verdict = Verdict::kPass,
+                     .shown = "DOS " + dos.shown + ", RTC " + rtc.shown,
+                     .expected = "DOS " + dos.expected + ", RTC " + rtc.expected,
+                     .reason = {},
+                     .reasonCode = {},
+                     .shownAt = {},
+                     .expectedAt = {},
+                     .toHundredths = false,
+                     .parts = {dos, rtc}};
+  for (const CheckResult* clock : {&dos, &rtc}) {
+    if (clock->verdict == Verdict::kPass) continue;
+    result.verdict = Verdict::kFail;
+    if (!result.reason.empty()) result.reason += "; ";
+    result.reason += "after Restore " + clock->reason;
+    result.reasonCode = "restore-left-clock-wrong";
+  }
+  return result;
+}
 
 void ShowTheWindow(WindowSession& session) {
   if (!session.ShowAndPaint()) {

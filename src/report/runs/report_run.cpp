@@ -50,8 +50,11 @@ Report RunReport(const std::vector<ReportMachine>& machines, RunProgress* progre
                         .notRun = 0,
                         .realTime = {}});
   }
-  Report report{
-      .machineStart = ClockReading::Of(LocalInstant{kMachineStart}), .machine = {}, .profiles = {}};
+  Report report{.machineStart = ClockReading::Of(LocalInstant{kMachineStart}),
+                .machine = {},
+                .rtcScale = {},
+                .rtcScaleFrom = {},
+                .profiles = {}};
   for (const ReportMachine& machine : machines) {
     report.profiles.push_back(RunProfile(machine, progress));
   }

@@ -35,6 +35,10 @@ int PowerOnRolloversRun(bool changeDosDateAllowed);
 // seconds read past midnight, Restore in phase with the second, the ticks between.
 std::chrono::seconds PowerOnRowTime();
 
+// The Restore check: DOS and the RTC each judged against the true time, one
+// verdict, the reasons of both.
+CheckResult RestoreResult(const CheckResult& dos, const CheckResult& rtc);
+
 // Shows the session's window and lets the window system paint it; throws
 // std::runtime_error when it never asks.
 void ShowTheWindow(WindowSession& session);

@@ -51,6 +51,10 @@ WindowSession::WindowSession(Pc& pc, const TimeSource& realTime) : pc_(pc), real
   CreateWindow();
 }
 
+WindowSession::WindowSession(Pc& pc, VirtualTimeSource& time) : pc_(pc), external_(&time) {
+  CreateWindow();
+}
+
 void WindowSession::CreateWindow() {
   ResetProgramState();
   form_ = std::make_unique<TForm1>(pc_, QStringList{});
@@ -102,7 +106,9 @@ void WindowSession::Restore() {
 }
 
 void WindowSession::Tick(std::chrono::nanoseconds wait) {
-  if (!real_) {
+  if (external_) {
+    external_->advance(wait);
+  } else if (!real_) {
     time_.advance(wait);
   } else {
     const auto until = real_->now() + wait;

@@ -30,6 +30,9 @@ class WindowSession {
   // out with the event loop running, so that the window system and the
   // process's signals are heard meanwhile.
   WindowSession(Pc& pc, const TimeSource& realTime);
+  // The window on a caller's machine on the caller's virtual time (a fake
+  // computer's): each Tick moves it on.
+  WindowSession(Pc& pc, VirtualTimeSource& time);
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
   // Closes the window, as the user ends the program.
@@ -59,8 +62,12 @@ class WindowSession {
   // The time that has passed outside the machine since it powered on: the
   // virtual time source's. The machine's own time may run a little ahead of
   // it during a burst of bus cycles.
-  std::chrono::nanoseconds Now() const { return real_ ? real_->now() : time_.now(); }
+  std::chrono::nanoseconds Now() const {
+    return external_ ? external_->now() : real_ ? real_->now() : time_.now();
+  }
   EmulatedPc& Machine() { return *emulated_; }
+  // How far the RTC's scale is ahead of DOS's local time (UTC on most Linux PCs).
+  std::chrono::seconds RtcAheadOfLocalTime() const { return pc_.rtcAheadOfLocalTime(); }
   // The emulated machine, none on the caller's machine.
   EmulatedPc* Emulated() { return emulated_.get(); }
   TForm1& Window() { return *form_; }
@@ -72,6 +79,7 @@ class WindowSession {
   std::unique_ptr<EmulatedPc> emulated_;  // none on the caller's machine
   Pc& pc_;
   const TimeSource* real_ = nullptr;
+  VirtualTimeSource* external_ = nullptr;
   std::unique_ptr<TForm1> form_;
 };
 
