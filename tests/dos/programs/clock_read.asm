@@ -139,36 +139,7 @@ bcd:
         add al, '0'
         jmp putc
 
-; AL: 0-99 in two decimal digits.
-dec2:
-        xor ah, ah
-        mov bl, 10
-        div bl
-        push ax
-        add al, '0'
-        call putc
-        pop ax
-        mov al, ah
-        add al, '0'
-        jmp putc
-
-; AX: 0-9999 in four decimal digits.
-dec4:
-        xor dx, dx
-        mov bx, 100
-        div bx
-        push dx
-        call dec2
-        pop ax
-        jmp dec2
-
-putc:
-        push dx
-        mov dl, al
-        mov ah, 02h
-        int 21h
-        pop dx
-        ret
+%include "digits.inc"
 
 newline:
         mov dx, crlf

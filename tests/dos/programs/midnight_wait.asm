@@ -40,34 +40,4 @@ start:
         mov ah, 4Ch
         int 21h
 
-dec2:   push dx
-        xor ah, ah
-        mov bl, 10
-        div bl
-        push ax
-        add al, '0'
-        call putc
-        pop ax
-        mov al, ah
-        add al, '0'
-        call putc
-        pop dx
-        ret
-
-dec4:   push dx
-        xor dx, dx
-        mov bx, 100
-        div bx
-        push dx
-        call dec2
-        pop ax
-        call dec2
-        pop dx
-        ret
-
-putc:   push dx
-        mov dl, al
-        mov ah, 02h
-        int 21h
-        pop dx
-        ret
+%include "digits.inc"
