@@ -68,8 +68,8 @@ void ClockTrace::Memory(std::chrono::nanoseconds at, bool write, uint32_t addres
 void ClockTrace::Wait(std::chrono::nanoseconds at, uint64_t polls,
                       std::chrono::nanoseconds waited) {
   Row(at, "wait", "",
-      std::to_string(polls) + " more identical polls to the next tick, " +
-          Trimmed(Seconds(waited)) + " s");
+      std::to_string(polls) + " more rounds of the same polls, " + Trimmed(Seconds(waited)) +
+          " s, until the clock changes");
 }
 
 std::string ClockTrace::Table() const {

@@ -25,7 +25,7 @@ class ClockTrace {
                  const Regs& out);
   void Memory(std::chrono::nanoseconds at, bool write, uint32_t address, unsigned bytes,
               uint32_t value);
-  // A stretch of identical polls the machine did not run one by one.
+  // A stretch of rounds of the same polls the machine did not run one by one.
   void Wait(std::chrono::nanoseconds at, uint64_t polls, std::chrono::nanoseconds waited);
 
   // The table with its heading, or empty when nothing was accessed.
