@@ -85,6 +85,11 @@ class EmulatedPc final : public Pc {
   // Inspection, for tests: none of these changes what a program sees (no
   // register is selected, no report taken).
   uint8_t cmos(uint8_t index) const { return chip_.Peek(index, time_.Now()); }
+  // What a data-port read of that register would give at `sincePowerOn` (not
+  // before now) if nothing else happened first.
+  uint8_t cmosAt(uint8_t index, std::chrono::nanoseconds sincePowerOn) const {
+    return chip_.Peek(index, std::max(sincePowerOn, time_.Now()));
+  }
   uint8_t selectedRtcIndex() const { return chip_.selectedIndex(); }
   // Every byte of the chip as it stands, for a view of the CMOS: read without a
   // port access and without a bus cycle, so neither the index, nor register C's

@@ -137,6 +137,28 @@ TEST(DosProgram, TheTickCountMovesForAProgramThatPollsIt) {
   }
 }
 
+// The rounds of polls the machine moves past are the rounds the program
+// would have run: the same output, exit code and machine time as when every
+// poll runs, at the tick count and at the ports, on a slow and a fast machine.
+TEST(DosProgram, MovingPastPollsChangesNothingTheProgramSees) {
+  for (const std::string_view program : {"midnight_wait", "seconds_wait"}) {
+    for (const std::string_view profile : {"at", "year-range"}) {
+      SCOPED_TRACE(std::string(program) + " on " + std::string(profile));
+      DosRunOptions everyPoll;
+      everyPoll.movePastPolls = false;
+      const std::string settings = "profile=" + std::string(profile) + ",start=1999-12-31T23:59:59";
+      const DosRunResult fast = DosMachine(settings).Run(TestProgram(program));
+      const DosRunResult slow = DosMachine(settings).Run(TestProgram(program), everyPoll);
+      EXPECT_EQ(fast.end, End::kExited) << fast.message;
+      EXPECT_EQ(fast.output, slow.output);
+      EXPECT_EQ(fast.exitCode, slow.exitCode);
+      EXPECT_EQ(fast.machineTime, slow.machineTime);
+      EXPECT_EQ(fast.instructions + fast.skippedInstructions, slow.instructions);
+      EXPECT_GT(fast.skippedInstructions, 10 * fast.instructions);
+    }
+  }
+}
+
 TEST(DosProgram, TimerTicksReachHooksOnIntOneCAndEight) {
   DosMachine machine(Settings("at"));
   const DosRunResult result = machine.Run(TestProgram("hook_tick"));

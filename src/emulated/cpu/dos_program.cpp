@@ -18,6 +18,7 @@
 #include "emulated/cpu/dos_services.h"
 #include "emulated/cpu/guest_memory.h"
 #include "emulated/machine_time.h"
+#include "pc/rtc_registers.h"
 
 namespace kronvel {
 namespace {
@@ -44,6 +45,14 @@ constexpr uint16_t kFrameFlags = 4;
 // How many polls apart a loop is recognised: loops that read the tick count
 // at several places per round.
 constexpr size_t kPollPlaces = 4;
+// A poll at the RTC's data port is a place of its own per register.
+constexpr uint32_t kRtcPollPlace = 0x20000;
+// The RTC's registers change at its update cycle (update-in-progress is up
+// for 244 us before it at the least): looked at this often, no change is
+// missed, and the first is then found to the nanosecond.
+constexpr nanoseconds kRtcChangeStep = std::chrono::microseconds{100};
+// The farthest one stretch of port polls moves: a second and an update.
+constexpr nanoseconds kRtcSkipHorizon = std::chrono::seconds{2};
 
 // An x86 instruction is at most 15 bytes: a longer run of prefixes is refused
 // (as from the 386 on) before the CPU decodes it.
@@ -146,14 +155,16 @@ struct PollSnapshot {
   std::array<uint32_t, 8> general{};
   uint32_t flags = 0;
   std::array<uint16_t, 6> segments{};
+  uint8_t rtcSelection = 0;  // the index port's register and NMI mask
   uint64_t memoryChanges = 0;
   uint64_t executed = 0;
+  uint64_t busCycles = 0;
   nanoseconds time{0};
   bool valid = false;
 
   bool SameRound(const PollSnapshot& o) const {
     return general == o.general && flags == o.flags && segments == o.segments &&
-           memoryChanges == o.memoryChanges;
+           rtcSelection == o.rtcSelection && memoryChanges == o.memoryChanges;
   }
 };
 
@@ -218,7 +229,14 @@ class Session {
   uint8_t PortIn(uint16_t port);
   void PortOut(uint16_t port, uint8_t value);
 
+  // The machine's state changed in a way a poll loop would see: no round
+  // before it is the same as one after.
+  void Changed() { ++memoryChanges_; }
   void PollPoint(uint32_t place);
+  // The first instant from `from` (up to `until`) at which a register read at
+  // the data port since the last change reads otherwise.
+  nanoseconds RtcChange(nanoseconds from, nanoseconds until) const;
+  bool RtcReadSinceChange(uint8_t index) const { return rtcReadAt_[index] == memoryChanges_ + 1; }
   PollSnapshot Snapshot(uint32_t place) const;
   void MovePast(PollSnapshot& before, const PollSnapshot& now);
 
@@ -239,11 +257,18 @@ class Session {
   uint64_t executed_ = 0;        // instructions begun, the current one included
   uint64_t synced_ = 0;          // instructions whose time the machine has had
   uint64_t clockRemainder_ = 0;  // of clocks * 1e9 / hz, carried to the next sync
+  uint64_t movedPast_ = 0;       // instructions of polls moved past, not yet synced
+  uint64_t busCycles_ = 0;       // data-port accesses, each a bus cycle
   uint64_t nextEvent_ = 1;
   int64_t lastTick_ = 0;
   bool timerPending_ = false;
 
   uint64_t memoryChanges_ = 0;
+  // The registers read at the data port since the last change (the change
+  // count + 1 when they were), and what each read.
+  std::array<uint64_t, rtc::kCmosSize> rtcReadAt_{};
+  std::array<uint8_t, rtc::kCmosSize> rtcReadValue_{};
+  uint64_t tickReadAt_ = 0;  // the same for the tick-derived clocks
   std::array<PollSnapshot, kPollPlaces> polls_{};
   size_t nextPollSlot_ = 0;
 
@@ -351,10 +376,12 @@ void Session::Output(std::string_view bytes) {
 
 void Session::Sync() {
   // An instruction the run ended before has had its time already.
-  if (executed_ <= synced_) return;
-  const Wide clocks = static_cast<Wide>(executed_ - synced_) * clocksPerInstruction_;
+  if (executed_ <= synced_ && movedPast_ == 0) return;
+  const uint64_t instructions = (executed_ > synced_ ? executed_ - synced_ : 0) + movedPast_;
+  const Wide clocks = static_cast<Wide>(instructions) * clocksPerInstruction_;
   const Wide scaled = clocks * kNanosPerSecond + clockRemainder_;
-  synced_ = executed_;
+  synced_ = std::max(synced_, executed_);
+  movedPast_ = 0;
   clockRemainder_ = static_cast<uint64_t>(scaled % hz_);
   const auto spent = static_cast<int64_t>(scaled / hz_);
   if (spent > 0) machine_.elapse(nanoseconds{spent});
@@ -428,7 +455,7 @@ void Session::DeliverTimer() {
   x.R_EIP = memory_.Word(kTimerVector * 4u);
   x.saved_cs = x.R_CS;
   x.saved_eip = x.R_EIP;
-  ++memoryChanges_;
+  Changed();
 }
 
 void Session::WaitForInterrupt() {
@@ -440,7 +467,7 @@ void Session::WaitForInterrupt() {
   Sync();
   const nanoseconds wait = TickInstant(lastTick_ + 1) - Now();
   if (wait > nanoseconds{0}) machine_.elapse(wait);
-  ++memoryChanges_;
+  Changed();
   nextEvent_ = executed_ + 1;
 }
 
@@ -496,9 +523,10 @@ int Session::Serve(uint8_t vector) {
                         .carry = (flags & F_CF) != 0,
                         .zero = (flags & F_ZF) != 0};
   if (DosServices::IsTickPoll(vector, regs.ah())) {
+    tickReadAt_ = memoryChanges_ + 1;
     PollPoint((uint32_t{vector} << 8) | regs.ah());
   } else {
-    ++memoryChanges_;
+    Changed();
   }
   const ServiceOutcome outcome = services_.Call(vector, regs);
   switch (outcome.kind) {
@@ -604,13 +632,14 @@ void Session::Write(uint32_t address, uint32_t value, unsigned bytes) {
     uint8_t& cell = memory_.data()[at];
     if (cell != byte) {
       cell = byte;
-      ++memoryChanges_;
+      Changed();
     }
   }
 }
 
 uint32_t Session::ReadClock(uint32_t address, unsigned bytes) {
   Sync();
+  tickReadAt_ = memoryChanges_ + 1;
   PollPoint(address);
   const uint32_t count = machine_.tickCount();
   const uint8_t midnight = machine_.midnightByte();
@@ -633,7 +662,7 @@ void Session::WriteClock(uint32_t address, uint32_t value, unsigned bytes) {
   // A program that sets the count or clears the midnight byte in the data
   // area does what INT 1Ah 01h or 00h would: the BIOS keeps them.
   Sync();
-  ++memoryChanges_;
+  Changed();
   if (options_.trace) trace_.Memory(Now(), true, address, bytes, value);
   uint32_t count = machine_.tickCount();
   bool countWritten = false;
@@ -665,21 +694,36 @@ void Session::WriteClock(uint32_t address, uint32_t value, unsigned bytes) {
 
 uint8_t Session::PortIn(uint16_t port) {
   Sync();
-  ++memoryChanges_;
-  if (port != kRtcIndexPort && port != kRtcDataPort) return kPortFloating;
-  const nanoseconds at = Now();
+  // Only a read of register C changes the chip (it clears the flags); any
+  // other port reads FFh.
+  if (port == kRtcIndexPort && options_.trace) {
+    trace_.Port(Now(), false, port, std::nullopt, kPortFloating);
+  }
+  if (port != kRtcDataPort) return kPortFloating;
   const uint8_t index = machine_.selectedRtcIndex();
+  if (index == rtc::kRegC) {
+    Changed();
+  } else {
+    PollPoint(kRtcPollPlace | index);
+  }
+  const nanoseconds at = Now();
   const uint8_t value = machine_.in(port);
-  if (options_.trace) {
-    trace_.Port(at, false, port, port == kRtcDataPort ? std::optional{index} : std::nullopt, value);
+  ++busCycles_;
+  if (options_.trace) trace_.Port(at, false, port, index, value);
+  if (index != rtc::kRegC) {
+    // A register that reads otherwise than it did is a change a loop sees.
+    if (RtcReadSinceChange(index) && rtcReadValue_[index] != value) Changed();
+    rtcReadAt_[index] = memoryChanges_ + 1;
+    rtcReadValue_[index] = value;
   }
   return value;
 }
 
 void Session::PortOut(uint16_t port, uint8_t value) {
   Sync();
-  ++memoryChanges_;
   if (port != kRtcIndexPort && port != kRtcDataPort) return;
+  // The selection is part of a poll's state; a data-port write changes the chip.
+  if (port == kRtcDataPort) Changed();
   const nanoseconds at = Now();
   const uint8_t index = machine_.selectedRtcIndex();
   machine_.out(port, value);
@@ -696,13 +740,17 @@ PollSnapshot Session::Snapshot(uint32_t place) const {
           .general = {x.R_EAX, x.R_EBX, x.R_ECX, x.R_EDX, x.R_ESP, x.R_EBP, x.R_ESI, x.R_EDI},
           .flags = x.R_EFLG,
           .segments = {x.R_CS, x.R_DS, x.R_ES, x.R_SS, x.R_FS, x.R_GS},
+          .rtcSelection =
+              static_cast<uint8_t>(machine_.selectedRtcIndex() | (machine_.nmiMasked() ? 0x80 : 0)),
           .memoryChanges = memoryChanges_,
           .executed = executed_,
+          .busCycles = busCycles_,
           .time = Now(),
           .valid = true};
 }
 
 void Session::PollPoint(uint32_t place) {
+  if (!options_.movePastPolls) return;
   const PollSnapshot now = Snapshot(place);
   for (PollSnapshot& before : polls_) {
     if (before.valid && before.place == place && before.cs == now.cs && before.eip == now.eip) {
@@ -716,22 +764,86 @@ void Session::PollPoint(uint32_t place) {
 }
 
 void Session::MovePast(PollSnapshot& before, const PollSnapshot& now) {
-  // Every round from here reads the same until the tick changes, so the
-  // machine runs them as one stretch: the time they take, to the round that
-  // first sees the next tick (or the end of the time budget).
+  // Every round from here reads the same until a clock it reads changes, so
+  // the machine runs the rounds before that as one stretch: the time they
+  // take, up to the round in which the change can first be seen (or the end
+  // of the time budget, or the timer's tick for a program that hooks it).
   const nanoseconds round = now.time - before.time;
   if (round <= nanoseconds{0}) return;
-  const nanoseconds budgetEnd = start_ + options_.maxMachineTime;
-  const nanoseconds target = std::min(TickInstant(TimerTicksAt(now.time) + 1), budgetEnd);
-  if (target <= now.time) return;
-  const int64_t rounds = (target - now.time + round - nanoseconds{1}) / round;
-  const nanoseconds waited = round * rounds;
-  const uint64_t instructions = static_cast<uint64_t>(rounds) * (now.executed - before.executed);
-  machine_.elapse(waited);
+  const nanoseconds nextTick = TickInstant(TimerTicksAt(now.time) + 1);
+  nanoseconds target = start_ + options_.maxMachineTime;
+  if (tickReadAt_ == memoryChanges_ + 1) {
+    // A tick within the last round: its reads need not all have seen the same.
+    if (TimerTicksAt(before.time) != TimerTicksAt(now.time)) return;
+    target = std::min(target, nextTick);
+  }
+  if (TimerHooked()) target = std::min(target, nextTick);
+  target = RtcChange(now.time, std::min(target, now.time + kRtcSkipHorizon));
+  // The rounds that end by the change: the one it falls in is run. A round's
+  // time is its instructions' clocks and its bus cycles; counted so, the
+  // machine's time after the stretch is the one the rounds would have left.
+  const uint64_t perRound = now.executed - before.executed;
+  const uint64_t cyclesPerRound = now.busCycles - before.busCycles;
+  const auto timeOf = [&](uint64_t rounds) {
+    const Wide clocks = static_cast<Wide>(rounds) * perRound * clocksPerInstruction_;
+    return nanoseconds{static_cast<int64_t>((clocks * kNanosPerSecond + clockRemainder_) / hz_)} +
+           MachineTime::kBusCycle * static_cast<int64_t>(rounds * cyclesPerRound);
+  };
+  // The most rounds that fit: timeOf grows with the rounds.
+  const nanoseconds span = target - now.time;
+  uint64_t fits = 0;
+  uint64_t over = static_cast<uint64_t>(span / round) + 1;
+  while (timeOf(over) <= span) over *= 2;
+  while (over - fits > 1) {
+    const uint64_t middle = fits + (over - fits) / 2;
+    (timeOf(middle) <= span ? fits : over) = middle;
+  }
+  const uint64_t rounds = fits;
+  if (rounds == 0) return;
+  const nanoseconds waited = timeOf(rounds);
+  const uint64_t instructions = rounds * perRound;
+  movedPast_ += instructions;
+  Sync();
+  machine_.elapse(MachineTime::kBusCycle * static_cast<int64_t>(rounds * cyclesPerRound));
+  busCycles_ += rounds * cyclesPerRound;
+  // The other places' rounds were timed before the stretch: they start again.
+  for (PollSnapshot& other : polls_) {
+    if (&other != &before) other.valid = false;
+  }
   result_.skippedInstructions += instructions;
   emu_->x86.R_TSC += instructions;
-  if (options_.trace) trace_.Wait(now.time, static_cast<uint64_t>(rounds), waited);
+  if (options_.trace) trace_.Wait(now.time, rounds, waited);
   nextEvent_ = executed_ + 1;
+}
+
+nanoseconds Session::RtcChange(nanoseconds from, nanoseconds until) const {
+  const auto changedAt = [this](nanoseconds at) {
+    for (uint8_t index = 0; index < rtc::kCmosSize; ++index) {
+      if (RtcReadSinceChange(index) && machine_.cmosAt(index, at) != rtcReadValue_[index]) {
+        return true;
+      }
+    }
+    return false;
+  };
+  if (std::none_of(rtcReadAt_.begin(), rtcReadAt_.end(),
+                   [this](uint64_t at) { return at == memoryChanges_ + 1; })) {
+    return until;
+  }
+  if (changedAt(from)) return from;
+  for (nanoseconds step = from + kRtcChangeStep;; step += kRtcChangeStep) {
+    const nanoseconds to = std::min(step, until);
+    if (changedAt(to)) {
+      // The first changed instant in (to - step, to]: one change at most.
+      nanoseconds same = std::max(from, to - kRtcChangeStep);
+      nanoseconds changed = to;
+      while (changed - same > nanoseconds{1}) {
+        const nanoseconds middle = same + (changed - same) / 2;
+        (changedAt(middle) ? changed : same) = middle;
+      }
+      return changed;
+    }
+    if (to >= until) return until;
+  }
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ namespace kronvel {
 // and the same program on the same machine gives the same output every time.
 // The timer's tick (INT 08h, and 1Ch from it) comes from that time; a program
 // that hooks neither is not interrupted (the tick count is the machine's
-// anyway). A loop that polls a tick-derived clock (40:6Ch, 40:70h, INT 1Ah 00h,
-// INT 21h 2Ah/2Ch) with nothing else changing is not run poll by poll: the
-// machine moves on to the next tick as those polls would have, so waiting for
-// midnight costs no host time.
+// anyway). A loop that polls a clock (40:6Ch, 40:70h, INT 1Ah 00h, INT 21h
+// 2Ah/2Ch, an RTC register at the data port) with nothing else changing is not
+// run poll by poll: the machine moves on to the round that first sees the
+// clock change, with the time those polls would have taken, so waiting for
+// midnight or for the next second costs no host time.
 //
 // The program is untrusted: it sees 1 MiB and the HMA, reaches no host file,
 // and runs within a budget of instructions and of machine time.
@@ -45,6 +46,9 @@ struct DosRunOptions {
   uint64_t maxInstructions = kDefaultMaxInstructions;  // run one by one
   std::chrono::nanoseconds maxMachineTime = kDefaultMaxMachineTime;
   bool trace = false;  // fill DosRunResult::trace
+  // Moves past rounds of identical polls (see above); off, every poll runs,
+  // which gives the same result, slowly: for checking that it does.
+  bool movePastPolls = true;
   // The name DOS gives the program (its environment's path): the file's name.
   std::string programName = "PROGRAM.COM";
   // Where the console's output goes as the program writes it; unset: into
