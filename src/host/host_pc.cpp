@@ -450,10 +450,11 @@ std::optional<std::string> HostPc::TestRefusal() {
            "back, so none is run";
   }
   const auto rtc = devices_->readRtc();
-  if (!rtc)
+  if (!rtc) {
     return std::string{
-        "the kernel's RTC driver cannot read the RTC: a test could not put "
-        "the true date back, so none is run"};
+        "the kernel's RTC driver cannot read the RTC: a test could not put the "
+        "true date back, so none is run"};
+  }
   const int byte = BcdValue(Register(rtc::kCentury), 99);
   constexpr int kFirstCentury = 19, kLastCentury = 21;
   if (byte >= kFirstCentury && byte <= kLastCentury && byte != rtc->year / kYearsPerCentury) {

@@ -120,7 +120,7 @@ TEST_F(KronvelDos, RefusesWhatItCannotRunInOneLineWithExitCode2) {
   struct Case {
     std::vector<std::string> arguments;
     std::string_view machine;
-    std::string_view message;
+    std::string message;  // owns its text: one case's is built from the folder's path
   };
   const std::string missing = (folder_ / "NONE.COM").string();
   const Case cases[] = {

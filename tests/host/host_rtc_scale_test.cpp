@@ -12,6 +12,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fake_host_devices.h"
 #include "host/host_pc.h"
@@ -65,6 +67,12 @@ struct Computer {
     RemoveTestRecord(record);
   }
   ~Computer() { RemoveTestRecord(record); }
+  // The program ends as kill -9 ends it: its machine is never destroyed, so
+  // nothing more is written. Kept where the leak checker sees it reachable.
+  static void Crash(std::unique_ptr<HostPc> pc) {
+    static std::vector<HostPc*> crashed;
+    crashed.push_back(pc.release());
+  }
   std::unique_ptr<HostPc> Start(RtcScale scale, bool writable = true) {
     auto pc = std::make_unique<HostPc>(std::make_unique<Forwarding>(devices), writable, scale);
     pc->KeepTestRecordIn(record);
@@ -213,8 +221,7 @@ TEST(HostTestRecord, PutsBackWhatACrashLeftAtTheNextStart) {
         computer.devices.SetRegister(rtc::kRegB, rtc::kRegBSet | rtc::kRegB24Hour);
       }
       ASSERT_TRUE(LoadTestRecord(computer.record)) << row.name;
-      // The program ends here as kill -9 ends it: nothing more is written.
-      [[maybe_unused]] HostPc* leaked = pc.release();
+      Computer::Crash(std::move(pc));
     }
     computer.time.advance(3s);
     auto next = computer.Start(RtcScale::kUtc);
@@ -247,7 +254,7 @@ TEST(HostTestRecord, AfterARebootPutsBackOnlyWhatCanBeKnown) {
     ASSERT_FALSE(Call(*pc, bios::kSetRtcDate, 0x1999, 0x1231).carry);
     computer.devices.SetRegister(rtc::kCentury, 0x19);
     computer.devices.SetRegister(rtc::kRegA, rtc::kRegADividerReset | 0x06);
-    [[maybe_unused]] HostPc* leaked = pc.release();
+    Computer::Crash(std::move(pc));
   }
   computer.devices.bootIdText = "fake-boot-2";
   auto next = computer.Start(RtcScale::kUtc);
