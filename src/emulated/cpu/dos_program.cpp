@@ -448,7 +448,7 @@ void Session::DeliverTimer() {
   auto& x = emu_->x86;
   for (const uint32_t word : {x.R_EFLG & 0xFFFFu, uint32_t{x.R_CS}, x.R_EIP & 0xFFFFu}) {
     x.R_SP = static_cast<uint16_t>(x.R_SP - 2);
-    memory_.SetWord(x.R_SS_BASE + x.R_SP, static_cast<uint16_t>(word));
+    Write(x.R_SS_BASE + x.R_SP, word, 2);
   }
   x.R_EFLG &= ~(F_IF | F_TF);
   x86emu_set_seg_register(emu_, x.R_CS_SEL, memory_.Word(kTimerVector * 4u + 2));
@@ -547,7 +547,7 @@ int Session::Serve(uint8_t vector) {
   if (regs.es != x.R_ES) x86emu_set_seg_register(emu_, x.R_ES_SEL, regs.es);
   const uint16_t returned = static_cast<uint16_t>((flags & ~(F_CF | F_ZF)) |
                                                   (regs.carry ? F_CF : 0) | (regs.zero ? F_ZF : 0));
-  memory_.SetWord(frame, returned);
+  Write(frame, returned, 2);
   return 0;
 }
 
