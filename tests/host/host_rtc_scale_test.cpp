@@ -70,8 +70,9 @@ struct Computer {
   // The program ends as kill -9 ends it: its machine is never destroyed, so
   // nothing more is written. Kept where the leak checker sees it reachable.
   static void Crash(std::unique_ptr<HostPc> pc) {
-    static std::vector<HostPc*> crashed;
-    crashed.push_back(pc.release());
+    // Never destroyed either: a static's destructor would run before the check.
+    static auto* const crashed = new std::vector<HostPc*>;
+    crashed->push_back(pc.release());
   }
   std::unique_ptr<HostPc> Start(RtcScale scale, bool writable = true) {
     auto pc = std::make_unique<HostPc>(std::make_unique<Forwarding>(devices), writable, scale);
