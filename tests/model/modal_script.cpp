@@ -41,9 +41,19 @@ ModalScript::~ModalScript() = default;
 
 UnexpectedModalGuard::UnexpectedModalGuard(std::function<void(const QString&)> report) {
   poll_.setInterval(kGuardIntervalMs);
-  QObject::connect(&poll_, &QTimer::timeout, [report = std::move(report)] {
+  QObject::connect(&poll_, &QTimer::timeout, [this, report = std::move(report)] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || Claimed().count(modal)) return;
+    if (!modal || Claimed().count(modal)) {
+      unclaimed_ = nullptr;
+      return;
+    }
+    // On a loaded machine this timer can be overdue when a box opens and run
+    // before the script that waits for the box: only a box still unclaimed at
+    // the next poll, a whole interval later, is one that no script expects.
+    if (unclaimed_ != modal) {
+      unclaimed_ = modal;
+      return;
+    }
     report(QStringLiteral("an unexpected modal window \"%1\" (%2) opened")
                .arg(modal->windowTitle(), QString::fromLatin1(modal->metaObject()->className())));
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -37,6 +38,7 @@ class UnexpectedModalGuard {
 
  private:
   QTimer poll_;
+  QPointer<QWidget> unclaimed_;  // seen at the last poll, claimed by no script
 };
 
 bool IsConfirmation(QWidget* window);
