@@ -127,7 +127,9 @@ LocalNanoseconds FakeHostDevices::localNow() const {
   return utcBase_ + (time_.now() - clockSetAt_) + zone;
 }
 
-// As clock_settime: the kernel marks the clock unsynchronised.
+// What clock_settime does to a real clock, done to the fake's own base alone:
+// the kernel marks the clock unsynchronised. Nothing here calls clock_settime
+// or opens a device, so this computer's clock is never touched.
 bool FakeHostDevices::setLocalNow(LocalNanoseconds t) {
   if (!clockSettable) return false;
   ++clockSets;

@@ -60,8 +60,9 @@ class FakeHostDevices final : public HostDevices {
 
   // Faults and facts a test sets.
   bool driverFails = false;  // every RTC ioctl fails
-  // Whether setLocalNow succeeds, as clock_settime would with CAP_SYS_TIME;
-  // the fake only moves its own base, never the computer's clock.
+  // Whether setLocalNow succeeds, as clock_settime would with CAP_SYS_TIME.
+  // The fake never calls clock_settime: it only moves its own base, never the
+  // computer's clock, so the ctest suites that use it are safe on any machine.
   bool clockSettable = true;
   bool keptInStep = false;  // the 11-minute mode is on
   // The ACPI tables name the century byte: the driver reads and writes it.

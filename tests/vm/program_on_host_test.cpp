@@ -54,6 +54,8 @@ using namespace std::chrono_literals;
 // one program at a time have the RTC device, and the program under test has it.
 // The virtual PC's /dev/port: this file runs nowhere else (see above).
 LocalNanoseconds RtcNow() {
+  // Only ever the virtual PC's ports: host_vm_tests is not run by ctest, and
+  // its main refuses to start outside QEMU (the kernel command line's marker).
   const int fd = ::open("/dev/port", O_RDWR | O_CLOEXEC);
   if (fd < 0) return {};
   const auto raw = [fd](uint8_t index) {
