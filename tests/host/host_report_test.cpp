@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "fake_host_devices.h"
+#include "heard_progress.h"
 #include "host/host_pc.h"
 #include "report/formats/progress_lines.h"
 #include "report/formats/report_formats.h"
@@ -345,16 +346,6 @@ class HurriedTime final : public TimeSource {
 
  private:
   VirtualTimeSource& time_;
-};
-
-// What a run told, in order.
-struct HeardProgress final : RunProgress {
-  void Starting(const RunPlan& plan) override { plans.push_back(plan); }
-  void RowDone(const std::string& profile, const ReportRow& row) override {
-    rows.push_back(profile + "/" + RowKey(row));
-  }
-  std::vector<RunPlan> plans;
-  std::vector<std::string> rows;
 };
 
 // The host report over a fake computer of short rows: it says up front how

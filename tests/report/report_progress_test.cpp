@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "heard_progress.h"
 #include "report/formats/progress_lines.h"
 #include "report/runs/report_machines.h"
 #include "report/runs/report_run.h"
@@ -19,16 +20,6 @@ namespace kronvel::report {
 namespace {
 
 using namespace std::chrono_literals;
-
-// What a run told, in order.
-struct HeardProgress final : RunProgress {
-  void Starting(const RunPlan& plan) override { plans.push_back(plan); }
-  void RowDone(const std::string& profile, const ReportRow& row) override {
-    rows.push_back(profile + "/" + RowKey(row));
-  }
-  std::vector<RunPlan> plans;
-  std::vector<std::string> rows;
-};
 
 TEST(ReportProgress, TheEmulatedRunSaysItsRowsUpFrontThenEachAsItFinishes) {
   HeardProgress heard;
